@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the template Wine prefix every test scenario is copied from, once per test run.
+#   make-template.sh TEMPLATE_DIR [STANDIN_EXE ...]
+# Stand-ins replace tools Wine lacks or gets wrong (taskkill without /T, timeout): they go into
+# the template's system directory, replacing Wine's own file rather than writing into it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
+template=$1; shift
+rm -rf "$template" "$template.new"
+export WINEPREFIX="$template.new"
+wineboot_log=$(mktemp)
+if ! "$WINELOADER" wineboot -i >"$wineboot_log" 2>&1; then
+    cat "$wineboot_log" >&2
+    exit 1
+fi
+"$WINESERVER" -w
+rm -f "$wineboot_log"
+for standin in "$@"; do
+    name=$(basename "$standin")
+    rm -f "$WINEPREFIX/drive_c/windows/system32/$name"
+    cp "$standin" "$WINEPREFIX/drive_c/windows/system32/$name"
+done
+mv "$WINEPREFIX" "$template"
+echo "template prefix ready: $template"

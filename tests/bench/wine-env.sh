@@ -1,0 +1,35 @@
+# Sourced by the bench scripts: how Wine is started here.
+# Only the 64-bit loader: this kernel cannot run 32-bit code, and /usr/bin/wine would pick
+# wine32 if it were ever installed.
+export WINELOADER=/usr/lib/wine/wine64
+export WINESERVER=/usr/lib/wine/wineserver64
+# No Mono or Gecko install prompts in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=${WINEDEBUG:--all}
+
+# Starts a private X server on a free display and exports DISPLAY; XVFB_PID names it.
+start_private_xvfb() {
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        [ -s "$fdfile" ] && break
+        sleep 0.05
+    done
+    export DISPLAY=":$(head -n1 "$fdfile")"
+    rm -f "$fdfile"
+}
+
+# Copies a template prefix into a new folder: hard links for the ~700 MB of DLL copies, real
+# copies of the registry files, which wineserver rewrites.
+clone_prefix() {
+    local template=$1 target=$2
+    mkdir -p "$target"
+    cp -al "$template/drive_c" "$target/drive_c"
+    cp -a "$template/dosdevices" "$target/dosdevices"
+    cp "$template"/*.reg "$target/"
+    [ -f "$template/.update-timestamp" ] && cp "$template/.update-timestamp" "$target/"
+    return 0
+}

@@ -1,0 +1,129 @@
+#include "test_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "core/install_paths.h"
+
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = getenv(name);
+    return value ? value : "";
+}
+
+std::string HostPathToWindows(const std::string& unixPath)
+{
+    if (unixPath.empty() || unixPath[0] != '/') return unixPath;
+    std::string result = "Z:" + unixPath;
+    for (char& c : result)
+        if (c == '/') c = '\\';
+    return result;
+}
+
+std::string FixturePath(const char* exeName)
+{
+    return HostPathToWindows(EnvironmentValue("UNINSTALL_FIXTURES_DIR")) + "\\" + exeName;
+}
+
+std::string UninstallerPath()
+{
+    return HostPathToWindows(EnvironmentValue("UNINSTALL_UNINSTALLER_EXE"));
+}
+
+int RunProcess(const std::string& commandLine, DWORD timeoutMs, DWORD* exitCode,
+               const char* currentDirectory, bool hidden)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::string writable = commandLine;
+    if (!CreateProcessA(NULL, &writable[0], NULL, NULL, FALSE, hidden ? CREATE_NO_WINDOW : 0, NULL,
+                        currentDirectory, &startup, &process))
+        return kRunNotStarted;
+    CloseHandle(process.hThread);
+    DWORD waited = WaitForSingleObject(process.hProcess, timeoutMs);
+    if (waited != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+        CloseHandle(process.hProcess);
+        return kRunTimedOut;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    if (exitCode) *exitCode = code;
+    return 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bytes->clear();
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
+    fclose(file);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && ok;
+}
+
+bool FileExists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeDirectories(const std::string& path)
+{
+    if (DirectoryExists(path)) return true;
+    size_t slash = path.find_last_of('\\');
+    if (slash != std::string::npos && slash > 2) MakeDirectories(path.substr(0, slash));
+    return CreateDirectoryA(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void RemoveTestTree(const std::string& path)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string child = path + "\\" + name;
+            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveTestTree(child);
+            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryA(child.c_str());
+            else
+                DeleteFileA(child.c_str());
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+std::string LogPathForTest(const char* name)
+{
+    std::string dir = "C:\\tests\\logs";
+    MakeDirectories(dir);
+    std::string path = dir + "\\" + name + ".txt";
+    DeleteFileA(path.c_str());
+    snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", path.c_str());
+    return path;
+}

@@ -1,0 +1,14 @@
+// Activity log: the one door for every diagnostic record.
+//   LogMessage(format, ...)  formats (cut at 511 characters) and appends one record; returns 0
+//   AppendLogRecord(text)    appends one record to gInstallPaths.logPath; 0, or -1 when not written
+//   FormatLogRecord(...)     the record's bytes before text-mode translation, for a given time
+// Neither call changes the caller's last-error value.
+#pragma once
+#include <windows.h>
+#include <stddef.h>
+
+enum { kLogMessageSize = 512, kLogRecordSize = 1024 };
+
+int LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int AppendLogRecord(const char* text);
+void FormatLogRecord(char* record, size_t recordSize, const SYSTEMTIME* time, const char* text);

@@ -1,0 +1,84 @@
+// Run sequence: preparation on the main thread, removals on the worker, the bar on the animator,
+// and the hand-off to the self-removal script once the message loop has ended.
+#include "core/run_sequence.h"
+
+#include "core/file_cleanup.h"
+#include "core/self_removal.h"
+#include "core/service_shutdown.h"
+#include "core/uninstall_notice.h"
+#include "driver/device_removal.h"
+#include "driver/driver_packages.h"
+#include "driver/registry_cleanup.h"
+#include "ui/progress_animation.h"
+
+static HANDLE StartSystemThread(LPTHREAD_START_ROUTINE body, void* argument)
+{
+    return CreateThread(NULL, 0, body, argument, 0, NULL);
+}
+
+const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread};
+
+int PrepareUninstall(InstallPaths* paths)
+{
+    FillInstallPaths(paths, Is64BitSystem());
+    StopPackageServices();
+    CheckAndDeleteFile(paths->serviceLogPath);
+    DeleteDirectoryTree(paths->installDir);
+    return 0;
+}
+
+DWORD WINAPI UninstallWorker(void* argument)
+{
+    ProgressUi* ui = (ProgressUi*)argument;
+    InterlockedExchange(&ui->progress, 10);
+    UninstallNotice notice = {NULL, NULL};
+    OpenUninstallNotice(&notice);
+    InterlockedExchange(&ui->progress, 40);
+    RemoveAdapterDevices();
+    RemoveDriverPackages();
+    DeletePolicyValue();
+    DeleteUninstallEntry();
+    InterlockedExchange(&ui->progress, 99);
+    CloseUninstallNotice(notice);
+    InterlockedExchange(&ui->progress, kProgressFinished);
+    return 0;
+}
+
+static int RunMessageLoop()
+{
+    MSG message;
+    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return (int)message.wParam;
+}
+
+int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
+{
+    hooks->createProgressWindow(&gProgressUi, instance);
+    PrepareUninstall(&gInstallPaths);
+
+    HANDLE worker = hooks->startThread(UninstallWorker, &gProgressUi);
+    HANDLE animator = hooks->startThread(ProgressAnimator, &gProgressUi);
+    if (gProgressUi.window) {
+        ShowWindow(gProgressUi.window, showCommand);
+        UpdateWindow(gProgressUi.window);
+    }
+
+    // The quit message only comes from the window, after the animator has seen the worker
+    // finish. Without a worker thread the phases run here; without the window or the animator
+    // nothing would ever end the loop, so the run waits for the worker and goes straight on.
+    int exitCode = 0;
+    if (!worker) UninstallWorker(&gProgressUi);
+    if (gProgressUi.window && animator) {
+        exitCode = RunMessageLoop();
+    } else if (worker) {
+        WaitForSingleObject(worker, INFINITE);
+    }
+    if (worker) CloseHandle(worker);
+    if (animator) CloseHandle(animator);
+
+    LaunchSelfRemoval(&gInstallPaths);
+    return exitCode;
+}

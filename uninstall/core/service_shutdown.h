@@ -1,0 +1,19 @@
+// Service and process shutdown: the package's three services killed, stopped and deleted by
+// hidden runs of the system's own tools.
+//   ShutdownCommand, kShutdownCommands   the nine commands, in the order they run
+//   RunHiddenCommand(tool, commandLine)  runs tool (a file name in the system directory) with the
+//                                        command line as stored; 0 when it ran to its end, -1 when
+//                                        it could not be started
+//   StopPackageServices()                runs the nine commands, then pauses 100 ms
+#pragma once
+
+struct ShutdownCommand {
+    const char* toolFileName;
+    const char* commandLine;
+};
+
+enum { kShutdownCommandCount = 9 };
+extern const ShutdownCommand kShutdownCommands[kShutdownCommandCount];
+
+int RunHiddenCommand(const char* toolFileName, const char* commandLine);
+void StopPackageServices();

@@ -1,0 +1,5 @@
+// PLACEHOLDER: to be implemented
+#include "core/uninstall_notice.h"
+const char kUninstallNoticeName[] = "Global\\TarveqProcMsg";
+void OpenUninstallNotice(UninstallNotice*) {}
+void CloseUninstallNotice(UninstallNotice) {}

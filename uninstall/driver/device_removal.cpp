@@ -1,0 +1,3 @@
+// PLACEHOLDER: to be implemented
+#include "driver/device_removal.h"
+DWORD RemoveAdapterDevices() { return 0; }

@@ -1,0 +1,16 @@
+// Driver-package removal: oem0.inf to oem599.inf, recognised by their [version] section.
+//   InfMatchesPackage(section, packageName, infPath)  0 match; -1 no matching line; -2 no full
+//                                                     path; -3 not openable as INF; -4 no section
+//   RemoveDriverPackages()                            uninstalls each match, forcibly
+#pragma once
+
+enum {
+    kInfMatch = 0,
+    kInfNoMatchingLine = -1,
+    kInfNoFullPath = -2,
+    kInfCannotOpen = -3,
+    kInfNoSection = -4,
+};
+
+int InfMatchesPackage(const char* section, const char* packageName, const char* infPath);
+void RemoveDriverPackages();
