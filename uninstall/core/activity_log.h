@@ -6,9 +6,10 @@
 #pragma once
 #include <windows.h>
 #include <stddef.h>
+#include <stdio.h>
 
 enum { kLogMessageSize = 512, kLogRecordSize = 1024 };
 
-int LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int LogMessage(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 int AppendLogRecord(const char* text);
 void FormatLogRecord(char* record, size_t recordSize, const SYSTEMTIME* time, const char* text);

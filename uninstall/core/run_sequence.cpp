@@ -3,11 +3,10 @@
 #include "core/run_sequence.h"
 
 #include "core/file_cleanup.h"
+#include "core/native_phases.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
 #include "core/uninstall_notice.h"
-#include "driver/device_removal.h"
-#include "driver/driver_packages.h"
 #include "driver/registry_cleanup.h"
 #include "ui/progress_animation.h"
 
@@ -34,8 +33,7 @@ DWORD WINAPI UninstallWorker(void* argument)
     UninstallNotice notice = {NULL, NULL};
     OpenUninstallNotice(&notice);
     InterlockedExchange(&ui->progress, 40);
-    RemoveAdapterDevices();
-    RemoveDriverPackages();
+    RunDeviceAndPackagePhases();
     DeletePolicyValue();
     DeleteUninstallEntry();
     InterlockedExchange(&ui->progress, 99);

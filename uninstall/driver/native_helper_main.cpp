@@ -1,0 +1,16 @@
+// The native helper: on 64-bit Windows the 32-bit uninstaller hands it the two Setup API phases.
+// It takes no input: the identifiers, package names and paths it works on are all constants, and
+// it appends its records to the same install log as the uninstaller.
+#include <windows.h>
+
+#include "core/install_paths.h"
+#include "driver/device_removal.h"
+#include "driver/driver_packages.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    FillInstallPaths(&gInstallPaths, Is64BitSystem());
+    RemoveAdapterDevices();
+    RemoveDriverPackages();
+    return 0;
+}
