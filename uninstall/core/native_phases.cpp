@@ -13,6 +13,7 @@ const char kNativeHelperUnusableRecord[] =
     "Native helper could not be used; removing devices and packages in-process.\n";
 
 static const char kHelperFileName[] = "tarveq_native_helper.exe";
+const char kHelperFolderSecurity[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine)
 {
@@ -46,8 +47,7 @@ bool CreateHelperFolder(const char* path)
     // A protected DACL: nothing inherited from the Temp folder, where every user may create
     // files, so no one but SYSTEM and Administrators can plant or swap the helper before it runs.
     PSECURITY_DESCRIPTOR descriptor = NULL;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
-                                                              SDDL_REVISION_1, &descriptor, NULL))
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kHelperFolderSecurity, SDDL_REVISION_1, &descriptor, NULL))
         return false;
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
     BOOL created = CreateDirectoryA(path, &attributes);

@@ -17,6 +17,8 @@ enum {
 };
 
 extern const char kNativeHelperUnusableRecord[];
+// The helper folder's security: SYSTEM and Administrators full control, nothing inherited.
+extern const char kHelperFolderSecurity[];
 
 bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine);
 bool RunningUnderWow64OnAmd64();
