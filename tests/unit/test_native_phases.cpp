@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "core/install_paths.h"
 #include "core/native_phases.h"
+#include "devices.h"
+#include "driver_store.h"
 #include "test_support.h"
 
 namespace {
@@ -91,12 +94,34 @@ TEST(NativePhases, ImageThatCannotStartLeavesNothingBehind)
     EXPECT_EQ(0, CountHelperFolders());
 }
 
-TEST(NativePhases, RealHelperRunsAndIsDeletedAfterwards)
+TEST(NativePhases, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
 {
     std::string image = HelperImage();
     ASSERT_GT(image.size(), 1000u) << "UNINSTALL_NATIVE_HELPER_EXE not readable";
+    // The helper appends to the uninstaller's own install log, so that folder must exist.
+    InstallPaths paths = {};
+    FillInstallPaths(&paths, true);
+    ASSERT_TRUE(MakeDirectories(paths.installDir));
+    DeleteFileA(paths.logPath);
+    ASSERT_TRUE(CreateDeviceNode("USB\\VID_3A5C&PID_8A61\\HELPER01", {"USB\\VID_3A5C&PID_8A61&REV_0200"}));
+    ASSERT_TRUE(CreateDeviceNode("USB\\VID_1234&PID_0001\\HELPER02", {"USB\\VID_1234&PID_0001&REV_0200"}));
+    ASSERT_TRUE(WriteOemInf(5, PackageInfText("Tarveqfilter")));
+    ASSERT_TRUE(WriteOemInf(6, PackageInfText("Othervendornet")));
+
     EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size()));
-    EXPECT_EQ(0, CountHelperFolders());
+
+    EXPECT_FALSE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\HELPER01"));
+    EXPECT_TRUE(DeviceNodeExists("USB\\VID_1234&PID_0001\\HELPER02"));
+    EXPECT_FALSE(OemInfExists(5));
+    EXPECT_TRUE(OemInfExists(6));
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(paths.logPath, &log));
+    size_t removal = log.find("######\r\nCallClassInstaller(REMOVE)\r\n");
+    size_t package = log.find("######\r\nUninstall Tarveqfilter:5\r\n");
+    EXPECT_NE(std::string::npos, removal) << log;
+    EXPECT_NE(std::string::npos, package) << log;
+    EXPECT_LT(removal, package) << "devices before packages";
+    EXPECT_EQ(0, CountHelperFolders()) << "the helper and its folder are deleted";
 }
 
 TEST(NativePhases, UnusableHelperFallsBackInProcessWithOneRecord)
