@@ -1,3 +1,95 @@
-// PLACEHOLDER: to be implemented
+// Device-node removal: every node of every class, present or not, that lists an adapter ID.
 #include "driver/device_removal.h"
-DWORD RemoveAdapterDevices() { return 0; }
+
+#include <setupapi.h>
+
+#include "core/activity_log.h"
+#include "driver/hardware_ids.h"
+
+enum ReadResult { kIdsRead, kNoIds, kReadFailed };
+
+// Reads the node's SPDRP_HARDWAREID list into a LocalAlloc'd buffer (*list, NULL when none) and
+// its size as the system returned it, cut to what was allocated.
+static ReadResult ReadHardwareIds(HDEVINFO devices, SP_DEVINFO_DATA* node, BYTE** list,
+                                  DWORD* listSize)
+{
+    BYTE* buffer = NULL;
+    DWORD bufferSize = 0;
+    for (;;) {
+        DWORD requiredSize = 0;
+        if (SetupDiGetDeviceRegistryPropertyA(devices, node, SPDRP_HARDWAREID, NULL, buffer,
+                                              bufferSize, &requiredSize)) {
+            *list = buffer;
+            *listSize = requiredSize < bufferSize ? requiredSize : bufferSize;
+            return kIdsRead;
+        }
+        DWORD error = GetLastError();
+        if (buffer) LocalFree(buffer);
+        buffer = NULL;
+        if (error == ERROR_INVALID_DATA) {
+            SetLastError(error);
+            return kNoIds;
+        }
+        // A size that does not grow, or memory that cannot be had, would repeat the query forever.
+        if (error == ERROR_INSUFFICIENT_BUFFER && requiredSize > bufferSize) {
+            buffer = (BYTE*)LocalAlloc(LPTR, requiredSize);
+            if (buffer) {
+                bufferSize = requiredSize;
+                continue;
+            }
+            error = GetLastError();
+        }
+        LogMessage("GetDeviceRegistryProperty");
+        SetLastError(error);
+        return kReadFailed;
+    }
+}
+
+static void RemoveIfAdapter(HDEVINFO devices, SP_DEVINFO_DATA* node, const BYTE* list,
+                            DWORD listSize)
+{
+    DWORD position = 0;
+    char id[MAX_PATH];
+    // Every identifier is tested: a further match makes a further removal attempt.
+    while (NextHardwareId(list, listSize, &position, id, sizeof id)) {
+        if (!IsAdapterHardwareId(id)) continue;
+        if (SetupDiRemoveDevice(devices, node))
+            LogMessage("CallClassInstaller(REMOVE)\n");
+        else
+            LogMessage("CallClassInstaller(REMOVE)2\n");
+    }
+}
+
+DWORD RemoveAdapterDevices()
+{
+    // Without DIGCF_PRESENT: the nodes of adapters that are not plugged in go as well.
+    HDEVINFO devices = SetupDiGetClassDevsA(NULL, NULL, NULL, DIGCF_ALLCLASSES);
+    if (devices == INVALID_HANDLE_VALUE) {
+        LogMessage("GetClassDevs(All Devices)\n");
+        return 0;
+    }
+
+    SP_DEVINFO_DATA node;
+    node.cbSize = sizeof node;
+    bool enumerationEnded = true;
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(devices, index, &node); ++index) {
+        BYTE* list = NULL;
+        DWORD listSize = 0;
+        ReadResult read = ReadHardwareIds(devices, &node, &list, &listSize);
+        if (read == kReadFailed) {
+            enumerationEnded = false;
+            break;
+        }
+        if (read == kNoIds) continue;
+        RemoveIfAdapter(devices, &node, list, listSize);
+        LocalFree(list);
+    }
+    if (enumerationEnded) {
+        DWORD error = GetLastError();
+        if (error != 0 && error != ERROR_NO_MORE_ITEMS) LogMessage("EnumDeviceInfo\n");
+    }
+
+    DWORD result = GetLastError();
+    SetupDiDestroyDeviceInfoList(devices);
+    return result;
+}

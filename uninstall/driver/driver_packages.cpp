@@ -1,4 +1,88 @@
-// PLACEHOLDER: to be implemented
+// Driver-package removal: the package's INF files among oem0.inf to oem599.inf, forcibly.
 #include "driver/driver_packages.h"
-int InfMatchesPackage(const char*, const char*, const char*) { return -3; }
-void RemoveDriverPackages() {}
+
+#include <windows.h>
+#include <setupapi.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "core/activity_log.h"
+
+enum {
+    kCandidateCount = 600,
+    kFolderSize = 256,
+    kCandidateNameSize = 15,
+    kFieldSize = 256,
+};
+
+struct DriverPackage {
+    const char* name;
+    const char* successRecord;
+};
+
+static const DriverPackage kPackages[] = {
+    {"Tarveqwlan650", "Uninstall Tarveqwlan650:%d\n"},
+    {"Tarveqwlan620", "Uninstall Tarveqwlan620:%d\n"},
+    {"Tarveqfilter", "Uninstall Tarveqfilter:%d\n"},
+};
+
+int InfMatchesPackage(const char* section, const char* packageName, const char* infPath)
+{
+    char fullPath[MAX_PATH];
+    DWORD length = GetFullPathNameA(infPath, sizeof fullPath, fullPath, NULL);
+    if (length == 0 || length >= sizeof fullPath) return kInfNoFullPath;
+
+    HINF inf = SetupOpenInfFileA(fullPath, NULL, INF_STYLE_WIN4, NULL);
+    if (inf == INVALID_HANDLE_VALUE) return kInfCannotOpen;
+
+    INFCONTEXT line;
+    if (!SetupFindFirstLineA(inf, section, NULL, &line)) {
+        SetupCloseInfFile(inf);
+        return kInfNoSection;
+    }
+
+    size_t prefixLength = strlen(packageName);
+    int result = kInfNoMatchingLine;
+    do {
+        // A value longer than the buffer fails to read, and so cannot match.
+        char value[kFieldSize];
+        if (SetupGetStringFieldA(&line, 1, value, sizeof value, NULL) &&
+            strncmp(value, packageName, prefixLength) == 0) {
+            result = kInfMatch;
+            break;
+        }
+    } while (SetupFindNextLine(&line, &line));
+
+    SetupCloseInfFile(inf);
+    return result;
+}
+
+void RemoveDriverPackages()
+{
+    char windowsDir[kFolderSize];
+    UINT dirLength = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
+    // A failed or cut-off answer leaves the buffer undefined: there is no folder to scan then.
+    if (dirLength == 0 || dirLength >= sizeof windowsDir) return;
+
+    char infFolder[kFolderSize];
+    int folderLength = snprintf(infFolder, sizeof infFolder, "%s\\inf\\", windowsDir);
+    if (folderLength < 0 || folderLength >= (int)sizeof infFolder) return;
+
+    for (int number = 0; number < kCandidateCount; ++number) {
+        char name[kCandidateNameSize];
+        snprintf(name, sizeof name, "oem%d.inf", number);
+        char path[kFolderSize];
+        int pathLength = snprintf(path, sizeof path, "%s%s", infFolder, name);
+        if (pathLength < 0 || pathLength >= (int)sizeof path) continue;
+
+        // Every package is tested even after one has removed the file: later tests then find
+        // nothing to open.
+        for (size_t p = 0; p < sizeof kPackages / sizeof kPackages[0]; ++p) {
+            if (InfMatchesPackage("version", kPackages[p].name, path) != kInfMatch) continue;
+            if (SetupUninstallOEMInfA(name, SUOI_FORCEDELETE, NULL))
+                LogMessage(kPackages[p].successRecord, number);
+            else
+                LogMessage("Delete failed, error:%d\n", (int)GetLastError());
+        }
+    }
+}

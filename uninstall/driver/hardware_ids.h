@@ -17,5 +17,6 @@ bool IsAdapterHardwareId(const char* id);
 
 // Returns the string starting at *position (copied, NUL-terminated, into id) and moves *position
 // past it; false when the list has ended (an empty string, or the end of the returned size).
-// A last string that the size cuts off is still returned, ended at the size.
+// A last string that the size cuts off is still returned, ended at the size. A string too long
+// for id (idSize bytes with its NUL) is passed over: id comes back empty and the walk goes on.
 bool NextHardwareId(const BYTE* list, DWORD listSize, DWORD* position, char* id, DWORD idSize);

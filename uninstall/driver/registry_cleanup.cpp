@@ -1,5 +1,33 @@
-// PLACEHOLDER: to be implemented
+// Registry clean-up: the connection-manager policy value and the installed-programs entry.
+// Both go through the registry view a 32-bit process gets by default; results are ignored.
 #include "driver/registry_cleanup.h"
-void DeletePolicyValue() {}
-void DeleteUninstallEntry() {}
-void DeleteUninstallEntryFor(bool) {}
+
+#include <windows.h>
+
+#include "core/install_paths.h"
+
+static const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
+static const char kPolicyValue[] = "fMinimizeConnections";
+static const wchar_t kUninstallEntry64[] =
+    L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TARVEQ5830";
+static const wchar_t kUninstallEntry32[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TARVEQ5830";
+
+void DeletePolicyValue()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(key, kPolicyValue);
+    RegCloseKey(key);
+}
+
+void DeleteUninstallEntryFor(bool is64BitSystem)
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, is64BitSystem ? kUninstallEntry64 : kUninstallEntry32);
+}
+
+void DeleteUninstallEntry()
+{
+    DeleteUninstallEntryFor(Is64BitSystem());
+}

@@ -1,0 +1,152 @@
+// Device-node removal against Wine's Setup API: nodes made in the test prefix, the real phase
+// run, the prefix's device tree checked afterwards.
+//
+// Wine has no bus drivers behind these nodes, so every one of them is non-present, like the node
+// of an adapter that is unplugged; Wine's enumeration ignores DIGCF_PRESENT anyway, so present
+// and non-present nodes cannot be told apart here. Wine lists only nodes that carry a class GUID,
+// so every fixture node gets one.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <setupapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "devices.h"
+#include "driver/device_removal.h"
+#include "log_records.h"
+#include "test_support.h"
+
+namespace {
+
+struct Node {
+    const char* instanceId;
+    std::vector<std::string> ids;
+    bool adapter;
+};
+
+const char kRemoved[] = "CallClassInstaller(REMOVE)\n";
+const char kRemoveFailed[] = "CallClassInstaller(REMOVE)2\n";
+
+std::vector<Node> MachineNodes()
+{
+    return {
+        // A revision-0300 adapter with three interfaces: parent, MI_00 and MI_02 go, MI_01 stays.
+        {"USB\\VID_3A5C&PID_8A61\\TQ0300", {"USB\\VID_3A5C&PID_8A61&REV_0300", "USB\\VID_3A5C&PID_8A61"}, true},
+        {"USB\\VID_3A5C&PID_8A61&MI_00\\7&1A2B&0&0000",
+         {"USB\\VID_3A5C&PID_8A61&REV_0300&MI_00", "USB\\VID_3A5C&PID_8A61&MI_00"}, true},
+        {"USB\\VID_3A5C&PID_8A61&MI_01\\7&1A2B&0&0001",
+         {"USB\\VID_3A5C&PID_8A61&REV_0300&MI_01", "USB\\VID_3A5C&PID_8A61&MI_01"}, false},
+        {"USB\\VID_3A5C&PID_8A61&MI_02\\7&1A2B&0&0002",
+         {"USB\\VID_3A5C&PID_8A61&REV_0300&MI_02", "USB\\VID_3A5C&PID_8A61&MI_02"}, true},
+        // A revision-0200 adapter: only its parent matches.
+        {"USB\\VID_3A5C&PID_8A63\\TQ0200", {"USB\\VID_3A5C&PID_8A63&REV_0200", "USB\\VID_3A5C&PID_8A63"}, true},
+        {"USB\\VID_3A5C&PID_8A63&MI_00\\7&3C4D&0&0000",
+         {"USB\\VID_3A5C&PID_8A63&REV_0200&MI_00", "USB\\VID_3A5C&PID_8A63&MI_00"}, false},
+        // Unrelated devices, and ones that merely resemble the adapter.
+        {"USB\\VID_1B2C&PID_0042\\OTHER01", {"USB\\VID_1B2C&PID_0042&REV_0300", "USB\\VID_1B2C&PID_0042"}, false},
+        {"USB\\VID_3A5C&PID_8A62\\TQ0300", {"USB\\VID_3A5C&PID_8A62&REV_0300"}, false},
+        {"USB\\VID_3A5C&PID_8A61\\LOWER", {"usb\\vid_3a5c&pid_8a61&rev_0300"}, false},
+        {"ROOT\\TARVEQLOOKALIKE\\0000", {"USB\\VID_3A5C&PID_8A61&REV_0300&MI_00&X"}, false},
+        // No hardware IDs at all: passed over silently.
+        {"ROOT\\TARVEQNOIDS\\0000", {}, false},
+        // Two matching identifiers: the walk goes on after the first removal.
+        {"USB\\VID_3A5C&PID_8A63\\TQDOUBLE", {"USB\\VID_3A5C&PID_8A63&REV_0300", "USB\\VID_3A5C&PID_8A63&REV_0200"}, true},
+    };
+}
+
+}  // namespace
+
+TEST(DeviceRemoval, RemovesExactlyTheAdapterNodes)
+{
+    std::vector<Node> nodes = MachineNodes();
+    for (const Node& node : nodes) {
+        ASSERT_TRUE(CreateDeviceNode(node.instanceId, node.ids, node.adapter ? kNetClassGuid : kUsbClassGuid))
+            << node.instanceId << " error " << GetLastError();
+        ASSERT_TRUE(DeviceNodeExists(node.instanceId)) << node.instanceId;
+    }
+    int before = DeviceNodeCount();
+    std::string log = LogPathForTest("device_removal");
+
+    DWORD result = RemoveAdapterDevices();
+
+    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, result);
+    int adapters = 0;
+    for (const Node& node : nodes) {
+        EXPECT_EQ(!node.adapter, DeviceNodeExists(node.instanceId)) << node.instanceId;
+        adapters += node.adapter;
+    }
+    EXPECT_EQ(before - adapters, DeviceNodeCount()) << "a node other than the fixtures' went";
+    for (const char* id : {"USB\\VID_3A5C&PID_8A61&REV_0300", "USB\\VID_3A5C&PID_8A61&REV_0300&MI_00",
+                           "USB\\VID_3A5C&PID_8A61&REV_0300&MI_02", "USB\\VID_3A5C&PID_8A63&REV_0200",
+                           "USB\\VID_3A5C&PID_8A63&REV_0300"})
+        EXPECT_EQ(0, HardwareIdNodeCount(id)) << id;
+
+    // One record per removal. The double-match node is removed on its first identifier; Wine
+    // answers the second attempt on the removed node with ERROR_NO_SUCH_DEVINST, so that attempt
+    // is recorded as failed, right after the node's first record.
+    std::vector<std::string> records = LogRecords(log);
+    std::vector<std::string> expected(adapters, kRemoved);
+    expected.push_back(kRemoveFailed);
+    std::vector<std::string> sorted = records;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(expected, sorted);
+    auto failed = std::find(records.begin(), records.end(), kRemoveFailed);
+    ASSERT_NE(records.end(), failed);
+    ASSERT_NE(records.begin(), failed);
+    EXPECT_EQ(kRemoved, *(failed - 1));
+}
+
+TEST(DeviceRemoval, SecondRemovalOfARemovedNodeFailsWithNoSuchDevinst)
+{
+    // What the failed record above stands for, asked of Wine directly.
+    ASSERT_TRUE(CreateDeviceNode("ROOT\\TARVEQTWICE\\0000", {"X"}));
+    HDEVINFO set = SetupDiGetClassDevsA(NULL, NULL, NULL, DIGCF_ALLCLASSES);
+    ASSERT_NE(INVALID_HANDLE_VALUE, set);
+    SP_DEVINFO_DATA node = {};
+    node.cbSize = sizeof node;
+    bool found = false;
+    for (DWORD i = 0; !found && SetupDiEnumDeviceInfo(set, i, &node); ++i) {
+        char id[MAX_PATH];
+        found = SetupDiGetDeviceInstanceIdA(set, &node, id, sizeof id, NULL) &&
+                lstrcmpiA(id, "ROOT\\TARVEQTWICE\\0000") == 0;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(SetupDiRemoveDevice(set, &node));
+    EXPECT_FALSE(SetupDiRemoveDevice(set, &node));
+    EXPECT_EQ((DWORD)ERROR_NO_SUCH_DEVINST, GetLastError());
+    SetupDiDestroyDeviceInfoList(set);
+    EXPECT_FALSE(DeviceNodeExists("ROOT\\TARVEQTWICE\\0000"));
+}
+
+TEST(DeviceRemoval, MachineWithoutAdapterLosesNothingAndLogsNothing)
+{
+    ASSERT_TRUE(CreateDeviceNode("USB\\VID_1B2C&PID_0042\\OTHER02", {"USB\\VID_1B2C&PID_0042&REV_0300"}));
+    ASSERT_TRUE(CreateDeviceNode("ROOT\\TARVEQNOIDS\\0001", {}));
+    int before = DeviceNodeCount();
+    std::string log = LogPathForTest("no_adapter");
+
+    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices());
+
+    EXPECT_EQ(before, DeviceNodeCount());
+    EXPECT_TRUE(DeviceNodeExists("USB\\VID_1B2C&PID_0042\\OTHER02"));
+    EXPECT_TRUE(DeviceNodeExists("ROOT\\TARVEQNOIDS\\0001"));
+    EXPECT_FALSE(FileExists(log)) << "records: " << LogRecords(log).size();
+}
+
+TEST(DeviceRemoval, ListWithoutFinalTerminatorStillMatchesItsLastIdentifier)
+{
+    // The property's bytes stored as given: two identifiers, the last one without its NUL and
+    // without the list's closing empty string.
+    const std::string raw = std::string("USB\\VID_3A5C&PID_8A61", 22) + "USB\\VID_3A5C&PID_8A61&REV_0300";
+    ASSERT_TRUE(CreateDeviceNodeRaw("USB\\VID_3A5C&PID_8A61\\TQRAW", raw));
+    ASSERT_TRUE(CreateDeviceNodeRaw("USB\\VID_3A5C&PID_8A61\\TQRAWCUT", raw.substr(0, raw.size() - 1)));
+    std::string log = LogPathForTest("unterminated");
+
+    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices());
+
+    EXPECT_FALSE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAW"));
+    EXPECT_TRUE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAWCUT"));
+    EXPECT_EQ(std::vector<std::string>{kRemoved}, LogRecords(log));
+}

@@ -1,0 +1,138 @@
+// Driver-package removal against Wine's Setup API: oemN.inf files placed in the prefix's INF
+// folder, the real phase run, the folder checked afterwards.
+//
+// Wine's SetupOpenInfFileA with INF_STYLE_WIN4 refuses an INF whose [Version] section has no
+// Signature, and its SetupUninstallOEMInfA with SUOI_FORCEDELETE deletes the .inf alone (a .pnf
+// beside it stays).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/driver_packages.h"
+#include "driver_store.h"
+#include "log_records.h"
+#include "test_support.h"
+
+namespace {
+
+std::string LongValue(const std::string& start, size_t length)
+{
+    return start + std::string(length - start.size(), 'x');
+}
+
+struct Candidate {
+    int number;
+    std::string text;
+    bool removed;
+};
+
+std::vector<Candidate> StoreContents()
+{
+    return {
+        {0, PackageInfText("Tarveqwlan650"), true},
+        {1, PackageInfText("Tarveqwlan620", "version"), true},
+        {2, PackageInfText("Tarveqfilter", "VERSION"), true},
+        {3, PackageInfText("Tarveqwlan650"), true},
+        // A value that merely begins with the name.
+        {4, InfText({"Class = Net", "CatalogFile = Tarveqwlan650.cat"}), true},
+        // The name in another case, inside a value, or only outside the version section.
+        {5, PackageInfText("tarveqwlan650"), false},
+        {6, InfText({"DriverPackageDisplayName = OtherTarveqwlan650"}), false},
+        {7, InfText({"Class = Net"}) + "\r\n[Models]\r\nDevice = Tarveqwlan650\r\n", false},
+        // A value too long for the 256-byte field buffer, though it begins with the name.
+        {8, InfText({"DriverPackageDisplayName = " + LongValue("Tarveqwlan650", 300)}), false},
+        // Not an INF at all; an INF without a version section; a version section with no Signature.
+        {9, std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0Tarveqwlan650", 29), false},
+        {12, "[Manufacturer]\r\nMaker = Tarveqwlan650\r\n", false},
+        {13, InfText({"DriverPackageDisplayName = Tarveqwlan650"}, "Version", false), false},
+        // Two packages named: removed under the first of them in table order.
+        {14, InfText({"DriverPackageDisplayName = Tarveqfilter", "CatalogFile = Tarveqwlan620.cat"}), true},
+        // Unrelated packages.
+        {15, PackageInfText("OtherVendorNet"), false},
+        {16, PackageInfText("Tarveq"), false},
+        {17, PackageInfText("Tarveqwlan650"), true},
+        {599, PackageInfText("Tarveqfilter"), true},
+        {600, PackageInfText("Tarveqwlan650"), false},
+    };
+}
+
+}  // namespace
+
+TEST(DriverPackages, RemovesExactlyThePackagesFiles)
+{
+    RemoveOemInfs(0, 700);
+    for (const Candidate& c : StoreContents()) ASSERT_TRUE(WriteOemInf(c.number, c.text)) << c.number;
+    // A package under a name that is not of the oemN.inf form, and a .pnf beside a package.
+    std::string otherName = InfFolder() + "\\tarveqwlan650.inf";
+    ASSERT_TRUE(WriteWholeFile(otherName, PackageInfText("Tarveqwlan650")));
+    std::string pnf = InfFolder() + "\\oem0.pnf";
+    ASSERT_TRUE(WriteWholeFile(pnf, "PNF"));
+    std::string log = LogPathForTest("driver_packages");
+
+    RemoveDriverPackages();
+
+    for (const Candidate& c : StoreContents()) EXPECT_EQ(!c.removed, OemInfExists(c.number)) << "oem" << c.number;
+    EXPECT_TRUE(FileExists(otherName));
+    EXPECT_TRUE(FileExists(pnf)) << "Wine's forced uninstall deletes the .inf only";
+    EXPECT_EQ((std::vector<std::string>{
+                  "Uninstall Tarveqwlan650:0\n",
+                  "Uninstall Tarveqwlan620:1\n",
+                  "Uninstall Tarveqfilter:2\n",
+                  "Uninstall Tarveqwlan650:3\n",
+                  "Uninstall Tarveqwlan650:4\n",
+                  "Uninstall Tarveqwlan620:14\n",
+                  "Uninstall Tarveqwlan650:17\n",
+                  "Uninstall Tarveqfilter:599\n",
+              }),
+              LogRecords(log));
+    DeleteFileA(otherName.c_str());
+    DeleteFileA(pnf.c_str());
+}
+
+TEST(DriverPackages, FailedUninstallLeavesTheFileForTheNextMatchingPackage)
+{
+    // A read-only file cannot be deleted, so each package it names gives one failure record.
+    RemoveOemInfs(0, 700);
+    ASSERT_TRUE(WriteOemInf(5, InfText({"DriverPackageDisplayName = Tarveqwlan650",
+                                        "CatalogFile = Tarveqfilter.cat"})));
+    ASSERT_TRUE(SetFileAttributesA(OemInfPath(5).c_str(), FILE_ATTRIBUTE_READONLY));
+    std::string log = LogPathForTest("delete_failed");
+
+    RemoveDriverPackages();
+
+    EXPECT_TRUE(OemInfExists(5));
+    EXPECT_EQ((std::vector<std::string>{"Delete failed, error:5\n", "Delete failed, error:5\n"}),
+              LogRecords(log));
+    RemoveOemInfs(5, 5);
+}
+
+TEST(DriverPackages, EmptyStoreGivesNoRecord)
+{
+    RemoveOemInfs(0, 700);
+    std::string log = LogPathForTest("empty_store");
+    RemoveDriverPackages();
+    EXPECT_FALSE(FileExists(log));
+}
+
+TEST(DriverPackages, InfMatchesPackageResults)
+{
+    const std::string dir = "C:\\tests\\infs";
+    ASSERT_TRUE(MakeDirectories(dir));
+    const std::string package = dir + "\\package.inf", other = dir + "\\other.inf",
+                      unsigned_ = dir + "\\unsigned.inf";
+    ASSERT_TRUE(WriteWholeFile(package, PackageInfText("Tarveqwlan620")));
+    ASSERT_TRUE(WriteWholeFile(other, PackageInfText("OtherVendorNet")));
+    ASSERT_TRUE(WriteWholeFile(unsigned_, InfText({"DriverPackageDisplayName = Tarveqwlan620"}, "Version", false)));
+    const std::string tooLong = "C:\\" + std::string(300, 'a') + ".inf";
+
+    EXPECT_EQ(kInfMatch, InfMatchesPackage("version", "Tarveqwlan620", package.c_str()));
+    EXPECT_EQ(kInfNoMatchingLine, InfMatchesPackage("version", "Tarveqwlan620", other.c_str()));
+    EXPECT_EQ(kInfNoFullPath, InfMatchesPackage("version", "Tarveqwlan620", tooLong.c_str()));
+    EXPECT_EQ(kInfCannotOpen, InfMatchesPackage("version", "Tarveqwlan620", unsigned_.c_str()));
+    // Wine opens no INF without a [Version] section in this style, so the version section is
+    // always there once the file opens: a missing section is shown with another section name.
+    EXPECT_EQ(kInfNoSection, InfMatchesPackage("DriverPackage", "Tarveqwlan620", package.c_str()));
+    RemoveTestTree(dir);
+}

@@ -1,0 +1,87 @@
+// Registry clean-up against the prefix's registry. These tests run as an x86_64 program on the
+// 64-bit prefix, where "SOFTWARE\WOW6432Node\..." is the key a 32-bit program sees as "SOFTWARE\...":
+// the same key the shipped 32-bit program deletes.
+#include <gtest/gtest.h>
+
+#include "core/install_paths.h"
+#include "driver/registry_cleanup.h"
+#include "registry_entries.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kPolicy = kPolicyKeyPath;
+const std::string kWow64Entry = kUninstallEntryWow64Path;
+const std::string kNativeEntry = kUninstallEntryNativePath;
+
+void ExpectNoLog(const std::string& log)
+{
+    EXPECT_FALSE(FileExists(log)) << "the registry clean-up records nothing";
+}
+
+}  // namespace
+
+TEST(RegistryCleanup, DeletesOnlyTheMinimizeConnectionsValue)
+{
+    ASSERT_TRUE(CreatePolicyKey(true));
+    ASSERT_TRUE(ValueExists(kPolicy, kPolicyValueName));
+    std::string log = LogPathForTest("policy_value");
+
+    DeletePolicyValue();
+
+    EXPECT_FALSE(ValueExists(kPolicy, kPolicyValueName));
+    EXPECT_TRUE(ValueExists(kPolicy, kPolicyOtherValueName));
+    EXPECT_TRUE(KeyExists(kPolicy));
+    ExpectNoLog(log);
+    DeleteKeyTree(kPolicy);
+}
+
+TEST(RegistryCleanup, MissingPolicyKeyOrValuePassesSilently)
+{
+    std::string log = LogPathForTest("policy_missing");
+    DeleteKeyTree(kPolicy);
+    DeletePolicyValue();
+    EXPECT_FALSE(KeyExists(kPolicy)) << "nothing is created";
+
+    ASSERT_TRUE(CreatePolicyKey(false));
+    DeletePolicyValue();
+    EXPECT_TRUE(ValueExists(kPolicy, kPolicyOtherValueName));
+    ExpectNoLog(log);
+    DeleteKeyTree(kPolicy);
+}
+
+TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
+{
+    ASSERT_TRUE(Is64BitSystem()) << "the test prefix is a 64-bit Wine";
+    ASSERT_TRUE(CreateUninstallEntry(kWow64Entry));
+    ASSERT_TRUE(CreateUninstallEntry(kNativeEntry));
+    ASSERT_TRUE(KeyExists(kWow64Entry + "\\Components\\Driver"));
+    std::string log = LogPathForTest("uninstall_entry");
+
+    DeleteUninstallEntry();
+
+    EXPECT_FALSE(KeyExists(kWow64Entry));
+    EXPECT_TRUE(KeyExists("SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+    EXPECT_TRUE(KeyExists(kNativeEntry + "\\Components\\Driver"));
+    EXPECT_TRUE(ValueExists(kNativeEntry, "DisplayName"));
+    ExpectNoLog(log);
+
+    DeleteUninstallEntry();  // already gone: nothing happens
+    ExpectNoLog(log);
+    DeleteKeyTree(kNativeEntry);
+}
+
+TEST(RegistryCleanup, On32BitSystemsTheEntryWithoutWow6432NodeGoes)
+{
+    ASSERT_TRUE(CreateUninstallEntry(kWow64Entry));
+    ASSERT_TRUE(CreateUninstallEntry(kNativeEntry));
+    std::string log = LogPathForTest("uninstall_entry_32");
+
+    DeleteUninstallEntryFor(false);
+
+    EXPECT_FALSE(KeyExists(kNativeEntry));
+    EXPECT_TRUE(KeyExists("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+    EXPECT_TRUE(KeyExists(kWow64Entry + "\\Components\\Driver"));
+    ExpectNoLog(log);
+    DeleteKeyTree(kWow64Entry);
+}
