@@ -20,6 +20,10 @@ for standin in "$@"; do
     name=$(basename "$standin")
     rm -f "$WINEPREFIX/drive_c/windows/system32/$name"
     cp "$standin" "$WINEPREFIX/drive_c/windows/system32/$name"
+    # Wine prefers its builtin program to a file of the same name in system32 (taskkill would
+    # still be Wine's own): load the stand-in as the native program it is.
+    "$WINELOADER" reg add 'HKCU\Software\Wine\DllOverrides' /v "$name" /t REG_SZ /d native /f >/dev/null 2>&1
 done
+"$WINESERVER" -w
 mv "$WINEPREFIX" "$template"
 echo "template prefix ready: $template"

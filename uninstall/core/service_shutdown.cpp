@@ -1,5 +1,68 @@
-// PLACEHOLDER: to be implemented
+// Service and process shutdown: each service's process tree is killed, the service stopped and
+// then deleted, by the system's own tools run hidden, one after the other.
 #include "core/service_shutdown.h"
-const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {};
-int RunHiddenCommand(const char*, const char*) { return -1; }
-void StopPackageServices() {}
+
+#include <windows.h>
+#include <string.h>
+
+#include "core/activity_log.h"
+
+const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
+    {"taskkill.exe", "TASKKILL /F /IM Pellorin.exe /T"},
+    {"sc.exe", "sc stop Pellorin >nul"},
+    {"sc.exe", "sc delete Pellorin >nul"},
+    {"taskkill.exe", "TASKKILL /F /IM Tarveqmodsvc.exe /T"},
+    {"sc.exe", "sc stop Tarveqmodsvc >nul"},
+    {"sc.exe", "sc delete Tarveqmodsvc >nul"},
+    {"taskkill.exe", "TASKKILL /F /IM Tarveqportsvc.exe /T"},
+    {"sc.exe", "sc stop Tarveqportsvc >nul"},
+    {"sc.exe", "sc delete Tarveqportsvc >nul"},
+};
+
+// The tool is named by its full path in the system directory: this program runs elevated, and
+// a search by name would first look in the program's own folder and the current directory.
+static bool BuildToolPath(char* path, size_t pathSize, const char* toolFileName)
+{
+    UINT length = GetSystemDirectoryA(path, (UINT)pathSize);
+    if (length == 0 || length >= pathSize) return false;
+    size_t nameLength = strlen(toolFileName);
+    if (length + 1 + nameLength >= pathSize) return false;
+    path[length] = '\\';
+    memcpy(path + length + 1, toolFileName, nameLength + 1);
+    return true;
+}
+
+int RunHiddenCommand(const char* toolFileName, const char* commandLine)
+{
+    char toolPath[MAX_PATH];
+    char writableCommandLine[MAX_PATH];
+    size_t commandLength = strlen(commandLine);
+    if (!BuildToolPath(toolPath, sizeof toolPath, toolFileName) ||
+        commandLength >= sizeof writableCommandLine) {
+        LogMessage("Create the child process failed.\n");
+        return -1;
+    }
+    memcpy(writableCommandLine, commandLine, commandLength + 1);
+
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    memset(&process, 0, sizeof process);
+    if (!CreateProcessA(toolPath, writableCommandLine, NULL, NULL, TRUE,
+                        CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, NULL, NULL, &startup, &process)) {
+        LogMessage("Create the child process failed.\n");
+        return -1;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return 0;
+}
+
+void StopPackageServices()
+{
+    for (int i = 0; i < kShutdownCommandCount; ++i)
+        RunHiddenCommand(kShutdownCommands[i].toolFileName, kShutdownCommands[i].commandLine);
+    Sleep(100);
+}

@@ -1,8 +1,12 @@
 // Uninstall notice: the named shared memory that tells the package's components an uninstall runs.
 //   UninstallNotice, NoticeWords     the handles held by the worker; the 8-byte layout
 //   kUninstallNoticeName             "Global\TarveqProcMsg"
+//   kNoticeFullAccess, kNoticeReadWriteAccess
+//                                    the rights its DACL grants (SYSTEM and Administrators full,
+//                                    Authenticated Users read and write, nobody else)
 //   OpenUninstallNotice(notice)      creates or opens the object, writes command 1 and ack 0
 //   CloseUninstallNotice(notice)     waits at most two 1 ms sleeps for ack, then releases both
+//   WaitForNoticeAck(view, sleep)    that wait, with the sleep given; returns the sleeps made
 #pragma once
 #include <windows.h>
 
@@ -18,5 +22,13 @@ struct UninstallNotice {
 
 extern const char kUninstallNoticeName[];
 
+// The specific rights that GENERIC_ALL and GENERIC_READ | GENERIC_WRITE stand for on a section,
+// so the DACL reads back the same on every system.
+enum : DWORD {
+    kNoticeFullAccess = SECTION_ALL_ACCESS,
+    kNoticeReadWriteAccess = READ_CONTROL | SECTION_QUERY | SECTION_MAP_READ | SECTION_MAP_WRITE,
+};
+
 void OpenUninstallNotice(UninstallNotice* notice);
 void CloseUninstallNotice(UninstallNotice notice);
+int WaitForNoticeAck(const NoticeWords* view, void(WINAPI* sleep)(DWORD));
