@@ -1,5 +1,85 @@
-// PLACEHOLDER: to be implemented
+// Progress window: registers "MyWindows", creates the hidden popup with its title, bar and
+// percentage label, and answers the window's messages.
 #include "ui/progress_window.h"
+
+#include <commctrl.h>
+
 ProgressUi gProgressUi;
-void CreateProgressWindow(ProgressUi*, HINSTANCE) {}
-LRESULT CALLBACK ProgressWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+static const char kWindowClassName[] = "MyWindows";
+static const char kTitleText[] = "WIFI6 USB 802.11AX Wireless Adapter Uninstall";
+static const COLORREF kWhite = 0xFFFFFF;
+static const COLORREF kLightGrey = 0xF0F0F0;
+static const COLORREF kBlack = 0x000000;
+
+void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
+{
+    ui->instance = instance;
+    ui->backgroundBrush = CreateSolidBrush(kWhite);
+
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = ProgressWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(NULL, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    windowClass.hbrBackground = ui->backgroundBrush;
+    windowClass.lpszClassName = kWindowClassName;
+    if (!RegisterClassA(&windowClass)) {
+        MessageBoxA(NULL, "register class failed", kWindowClassName, MB_ICONERROR);
+        return;
+    }
+
+    ui->window = CreateWindowExA(0, kWindowClassName, NULL, WS_POPUP, 320, 180, 350, 200, NULL,
+                                 NULL, instance, NULL);
+    InterlockedExchange(&ui->progress, 0);
+
+    ui->percentLabel = CreateWindowExA(0, "Static", "0%", WS_CHILD | WS_VISIBLE, 300, 170, 35, 20,
+                                       ui->window, (HMENU)(INT_PTR)kPercentLabelId, instance,
+                                       NULL);
+    // "msctls_progress32" belongs to comctl32 and exists only once that library is loaded and
+    // initialised. Not every system loads it on demand for a program without a common-controls
+    // manifest, and linking alone does not initialise it: without this the bar could be missing.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    ui->progressBar = CreateWindowExA(0, PROGRESS_CLASSA, NULL, WS_CHILD | WS_VISIBLE, 20, 170,
+                                      280, 20, ui->window, (HMENU)(INT_PTR)kProgressBarId,
+                                      instance, NULL);
+    ui->percentBrush = CreateSolidBrush(kWhite);
+
+    ui->titleLabel = CreateWindowExA(0, "static", kTitleText,
+                                     WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0, 350,
+                                     150, ui->window, (HMENU)(INT_PTR)kTitleLabelId, instance,
+                                     NULL);
+    ui->titleBrush = CreateSolidBrush(kLightGrey);
+}
+
+LRESULT CALLBACK ProgressWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = (HDC)wParam;
+        HWND control = (HWND)lParam;
+        if (control && control == gProgressUi.titleLabel) {
+            SetTextColor(dc, kBlack);
+            SetBkColor(dc, kLightGrey);
+            return (LRESULT)gProgressUi.titleBrush;
+        }
+        if (control && control == gProgressUi.percentLabel) {
+            SetTextColor(dc, kBlack);
+            SetBkColor(dc, kWhite);
+            return (LRESULT)gProgressUi.percentBrush;
+        }
+        return 0;
+    }
+    case WM_CLOSE:
+        // Closing would post the quit message and cut the removals off half-way. Alt+F4 and
+        // SC_CLOSE both arrive here through the default handling.
+        if (gProgressUi.progress != kProgressFinished) return 0;
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, imports
+from Windows system DLLs only, and the manifest and version resources embedded in it.
+
+    check_pe.py EXE    exit 0 when every check holds, 1 when one fails, 77 when EXE is not given
+"""
+import os
+import re
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+SKIP = 77
+
+# The DLLs a Windows installation always has; anything else (the C++ runtime, winpthread, ...)
+# would have to travel with the program.
+SYSTEM_DLLS = {
+    "advapi32.dll", "cfgmgr32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
+    "newdev.dll", "ntdll.dll", "ole32.dll", "oleaut32.dll", "setupapi.dll", "shell32.dll",
+    "shlwapi.dll", "user32.dll", "version.dll",
+}
+
+SUPPORTED_OS = [
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # Windows 10
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # Windows 8.1
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Windows Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
+]
+
+RT_VERSION = 16
+RT_MANIFEST = 24
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def run(*command):
+    result = subprocess.run(command, capture_output=True, text=True)
+    check(result.returncode == 0, "%s failed: %s" % (command[0], result.stderr.strip()))
+    return result.stdout
+
+
+class Pe:
+    def __init__(self, data):
+        self.data = data
+        (pe_offset,) = struct.unpack_from("<I", data, 0x3C)
+        if data[:2] != b"MZ" or data[pe_offset:pe_offset + 4] != b"PE\0\0":
+            raise ValueError("not a PE file")
+        coff = pe_offset + 4
+        (self.machine, sections, _, self.symbol_table, self.symbols, optional_size,
+         self.characteristics) = struct.unpack_from("<HHIIIHH", data, coff)
+        optional = coff + 20
+        (self.magic,) = struct.unpack_from("<H", data, optional)
+        (self.subsystem,) = struct.unpack_from("<H", data, optional + 68)
+        directories = optional + (96 if self.magic == 0x10B else 112)
+        self.resource_rva, self.resource_size = struct.unpack_from("<II", data, directories + 8 * 2)
+        self.sections = []
+        table = optional + optional_size
+        for i in range(sections):
+            name, vsize, va, raw_size, raw_pointer = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            self.sections.append((name.rstrip(b"\0"), va, max(vsize, raw_size), raw_pointer))
+
+    def offset(self, rva):
+        for _, va, size, raw in self.sections:
+            if va <= rva < va + size:
+                return raw + rva - va
+        raise ValueError("RVA %#x outside every section" % rva)
+
+    def resources(self):
+        """Yields (type, name, language, bytes) for every resource; ids as integers, names as str."""
+        if not self.resource_rva:
+            return
+        base = self.offset(self.resource_rva)
+
+        def entries(directory):
+            named, ids = struct.unpack_from("<HH", self.data, base + directory + 12)
+            for i in range(named + ids):
+                key, target = struct.unpack_from("<II", self.data, base + directory + 16 + 8 * i)
+                if key & 0x80000000:
+                    at = base + (key & 0x7FFFFFFF)
+                    (length,) = struct.unpack_from("<H", self.data, at)
+                    key = self.data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+                yield key, target
+
+        for kind, kind_dir in entries(0):
+            for name, name_dir in entries(kind_dir & 0x7FFFFFFF):
+                for language, leaf in entries(name_dir & 0x7FFFFFFF):
+                    rva, size = struct.unpack_from("<II", self.data, base + leaf)
+                    at = self.offset(rva)
+                    yield kind, name, language, self.data[at:at + size]
+
+
+def check_tools_view(exe):
+    description = run("file", "-b", exe)
+    check(description.startswith("PE32 executable") and "Intel 80386" in description,
+          "file does not see a PE32 i386 executable: " + description.strip())
+    check("(GUI)" in description, "file does not see a GUI program: " + description.strip())
+
+    dump = run("i686-w64-mingw32-objdump", "-p", exe)
+    check(re.search(r"^Magic\s+010b\s+\(PE32\)", dump, re.M), "objdump: not PE32")
+    check(re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", dump, re.M),
+          "objdump: subsystem is not 2 (Windows GUI)")
+    imported = [name.lower() for name in re.findall(r"DLL Name:\s*(\S+)", dump)]
+    check(imported, "objdump lists no imported DLL")
+    foreign = sorted(set(imported) - SYSTEM_DLLS)
+    check(not foreign, "imports DLLs that are not Windows system DLLs: " + ", ".join(foreign))
+    # The bar's class is only there once the program has initialised the common controls.
+    check(re.search(r"^\s+[0-9a-f]+\s+\d+\s+InitCommonControlsEx$", dump, re.M),
+          "InitCommonControlsEx is not imported")
+
+
+def check_headers(pe):
+    check(pe.machine == 0x14C, "machine is %#x, not i386 (0x14c)" % pe.machine)
+    check(pe.magic == 0x10B, "optional header magic %#x, not PE32" % pe.magic)
+    check(pe.subsystem == 2, "subsystem %d, not 2 (Windows GUI)" % pe.subsystem)
+    check(pe.symbol_table == 0 and pe.symbols == 0, "not stripped: %d COFF symbols" % pe.symbols)
+
+
+def check_manifest(text):
+    check("common-controls" not in text.lower(),
+          "the manifest names the common controls (a version-6 dependency)")
+    root = ET.fromstring(text)
+    levels = [e for e in root.iter() if e.tag.endswith("}requestedExecutionLevel")]
+    if check(len(levels) == 1, "expected one requestedExecutionLevel, found %d" % len(levels)):
+        check(levels[0].get("level") == "requireAdministrator",
+              "execution level is %r" % levels[0].get("level"))
+        check(levels[0].get("uiAccess") == "false", "uiAccess is %r" % levels[0].get("uiAccess"))
+    supported = [e.get("Id") for e in root.iter() if e.tag.endswith("}supportedOS")]
+    check(supported == SUPPORTED_OS, "supportedOS ids are %r" % supported)
+    dependencies = [e for e in root.iter() if e.tag.endswith("}dependentAssembly")]
+    check(not dependencies, "the manifest declares a dependent assembly")
+
+
+def check_version(block):
+    check(struct.pack("<I", 0xFEEF04BD) in block, "version resource has no VS_FIXEDFILEINFO")
+    text = block.decode("utf-16-le", errors="replace")
+    for key in ("ProductName", "FileDescription", "FileVersion", "ProductVersion"):
+        check(key in text, "version resource has no %s" % key)
+    check("WIFI6 USB 802.11AX Wireless Adapter" in text, "version resource lacks the product's name")
+
+
+def main():
+    exe = sys.argv[1] if len(sys.argv) > 1 else ""
+    if not exe:
+        print("SKIP: no 32-bit executable given (configure with -DUNINSTALL_I686_EXE=...)")
+        return SKIP
+    if not os.path.isfile(exe):
+        print("FAIL: %s does not exist (build the i686 preset first)" % exe)
+        return 1
+    with open(exe, "rb") as f:
+        pe = Pe(f.read())
+
+    check_tools_view(exe)
+    check_headers(pe)
+    resources = list(pe.resources())
+    manifests = [(name, blob) for kind, name, _, blob in resources if kind == RT_MANIFEST]
+    if check(len(manifests) == 1, "expected one RT_MANIFEST, found %d" % len(manifests)):
+        name, blob = manifests[0]
+        check(name == 1, "the manifest's id is %r, not 1 (the process manifest)" % name)
+        check_manifest(blob.decode("utf-8"))
+    versions = [blob for kind, _, _, blob in resources if kind == RT_VERSION]
+    if check(len(versions) == 1, "expected one RT_VERSION, found %d" % len(versions)):
+        check_version(versions[0])
+
+    for failure in failures:
+        print("FAIL:", failure)
+    if not failures:
+        print("OK: %s" % exe)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

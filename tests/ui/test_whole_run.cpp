@@ -1,0 +1,278 @@
+// The real uninstaller on this test's empty machine, watched from outside while it runs: its
+// window is found by class, its label read back, and the screen captured from inside Wine.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+const DWORD kRunTimeoutMs = 30000;  // stops a hang; the run itself takes a few seconds
+
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels;  // 0x00RRGGBB, top-down
+    DWORD At(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+
+bool CaptureScreen(Screen* screen)
+{
+    screen->width = GetSystemMetrics(SM_CXSCREEN);
+    screen->height = GetSystemMetrics(SM_CYSCREEN);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = screen->width;
+    info.bmiHeader.biHeight = -screen->height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screenDc = GetDC(NULL);
+    HDC memoryDc = CreateCompatibleDC(screenDc);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screenDc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    bool ok = false;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memoryDc, bitmap);
+        ok = BitBlt(memoryDc, 0, 0, screen->width, screen->height, screenDc, 0, 0,
+                    SRCCOPY | CAPTUREBLT) != 0;
+        GdiFlush();
+        const DWORD* source = (const DWORD*)bits;
+        screen->pixels.assign(source, source + (size_t)screen->width * screen->height);
+        for (DWORD& pixel : screen->pixels) pixel &= 0xFFFFFF;
+        SelectObject(memoryDc, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memoryDc);
+    ReleaseDC(NULL, screenDc);
+    return ok;
+}
+
+bool SaveBitmap(const Screen& screen, const std::string& path)
+{
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = screen.width;
+    header.biHeight = -screen.height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    DWORD pixelBytes = (DWORD)(screen.pixels.size() * sizeof(DWORD));
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + pixelBytes;
+    std::string bytes((const char*)&file, sizeof file);
+    bytes.append((const char*)&header, sizeof header);
+    bytes.append((const char*)screen.pixels.data(), pixelBytes);
+    return WriteWholeFile(path, bytes);
+}
+
+// The screenshot goes to this test's temporary folder, and also where the caller asks for it.
+std::string KeepScreenshot(const Screen& screen, const char* name)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string dir = std::string(temp) + "ui_screenshots";
+    MakeDirectories(dir);
+    std::string path = dir + "\\" + name;
+    EXPECT_TRUE(SaveBitmap(screen, path)) << path;
+    std::string wanted = EnvironmentValue("UNINSTALL_SCREENSHOT_DIR");
+    if (!wanted.empty()) {
+        std::string copy = HostPathToWindows(wanted);
+        MakeDirectories(copy);
+        copy += std::string("\\") + name;
+        EXPECT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE)) << copy;
+    }
+    return path;
+}
+
+struct Watched {
+    int started = kRunNotStarted;  // 0, kRunNotStarted or kRunTimedOut
+    DWORD exitCode = 0xDEAD;
+    bool windowVisible = false;
+    RECT windowRect = {};
+    std::vector<int> percents;  // every distinct label value read, in the order read
+    bool captured = false;
+    int capturedFrom = -1, capturedTo = -1;  // label values read just before and after
+    Screen screen;
+};
+
+int LabelPercent(HWND window)
+{
+    char text[32] = {};
+    if (!GetWindowTextA(GetDlgItem(window, 1000), text, sizeof text)) return -1;
+    int value = -1;
+    char sign = 0;
+    return sscanf(text, "%d%c", &value, &sign) == 2 && sign == '%' ? value : -1;
+}
+
+// Starts the uninstaller and watches it to the end; with captureBetween set, the screen is
+// captured once while the label shows a value in that range.
+Watched RunAndWatch(const std::string& arguments, int captureFrom = -1, int captureTo = -1)
+{
+    Watched watched;
+    std::string commandLine = "\"" + UninstallerPath() + "\"" + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,
+                        &process))
+        return watched;
+    CloseHandle(process.hThread);
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            watched.started = 0;
+            GetExitCodeProcess(process.hProcess, &watched.exitCode);
+            break;
+        }
+        if (GetTickCount() - start > kRunTimeoutMs) {
+            watched.started = kRunTimedOut;
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, 5000);
+            break;
+        }
+        HWND window = FindWindowA("MyWindows", NULL);
+        if (window && IsWindowVisible(window)) {
+            if (!watched.windowVisible) GetWindowRect(window, &watched.windowRect);
+            watched.windowVisible = true;
+            int percent = LabelPercent(window);
+            if (percent >= 0 && (watched.percents.empty() || watched.percents.back() != percent))
+                watched.percents.push_back(percent);
+            if (!watched.captured && percent >= captureFrom && percent <= captureTo) {
+                watched.capturedFrom = percent;
+                watched.captured = CaptureScreen(&watched.screen);
+                watched.capturedTo = LabelPercent(window);
+            }
+        }
+        Sleep(1);
+    }
+    CloseHandle(process.hProcess);
+    return watched;
+}
+
+TEST(WholeRun, EndsWithExitCodeZeroWhateverTheCommandLine)
+{
+    const char* const commandLines[] = {
+        "",
+        " junk",
+        " /S /quiet --uninstall=all -y",
+        " \"C:\\Program Files\\some where\\x.txt\" \"\" %TEMP% ^& | > nul",
+        " 0123456789012345678901234567890123456789012345678901234567890123456789"
+        "0123456789012345678901234567890123456789012345678901234567890123456789"
+        "0123456789012345678901234567890123456789012345678901234567890123456789"
+        "0123456789012345678901234567890123456789012345678901234567890123456789",
+    };
+    for (const char* arguments : commandLines) {
+        SCOPED_TRACE(arguments);
+        Watched watched = RunAndWatch(arguments);
+        ASSERT_EQ(0, watched.started) << "did not start or did not end in time";
+        EXPECT_EQ(0u, watched.exitCode);
+        EXPECT_TRUE(watched.windowVisible);
+        ASSERT_FALSE(watched.percents.empty());
+        // Read from outside, some values slip by; the ones read must rise to the full bar.
+        for (size_t i = 1; i < watched.percents.size(); ++i)
+            EXPECT_LT(watched.percents[i - 1], watched.percents[i]);
+        EXPECT_EQ(100, watched.percents.back());
+    }
+}
+
+// A pixel of the window, by client coordinates (the window is borderless, so these are also
+// window coordinates).
+struct WindowPixels {
+    const Screen& screen;
+    int left, top;
+    DWORD At(int x, int y) const { return screen.At(left + x, top + y); }
+    int Count(int x0, int y0, int x1, int y1, bool (*test)(DWORD)) const
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) count += test(At(x, y));
+        return count;
+    }
+};
+
+const DWORD kGrey = 0xF0F0F0, kWhite = 0xFFFFFF, kGreen = 0x41964F;  // as 0xRRGGBB
+bool IsGrey(DWORD p) { return p == kGrey; }
+bool IsWhite(DWORD p) { return p == kWhite; }
+bool IsGreen(DWORD p) { return p == kGreen; }
+bool IsDark(DWORD p) { return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96; }
+
+// Wine 8 has one comctl32 for every program and applies the visual style ("Light", on by default
+// in a new prefix) to the progress bar even of a program that, like this one, declares no
+// dependency on the version-6 common controls; a themed bar is drawn in the theme's own fill
+// (blue, 48,150,250) and ignores PBM_SETBARCOLOR. Windows never themes the version-5 controls
+// such a program gets. Switching the theme off on this test machine gives the classic bar
+// Windows shows, which honours the colours the program sets.
+void UseClassicControls()
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER,
+                              "Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0, NULL,
+                              0, KEY_SET_VALUE, NULL, &key, NULL));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "ThemeActive", 0, REG_SZ, (const BYTE*)"0", 2));
+    RegCloseKey(key);
+}
+
+TEST(WholeRun, ScreenshotShowsTheWindowWithItsColours)
+{
+    UseClassicControls();
+    Watched watched = RunAndWatch("", 25, 85);
+    ASSERT_EQ(0, watched.started);
+    EXPECT_EQ(0u, watched.exitCode);
+    ASSERT_TRUE(watched.captured) << "no screenshot while the bar stood between 25 and 85 %";
+    std::string saved = KeepScreenshot(watched.screen, "progress_window.bmp");
+    SCOPED_TRACE("screenshot: " + saved + ", label read " + std::to_string(watched.capturedFrom) +
+                 " before and " + std::to_string(watched.capturedTo) + " after");
+
+    EXPECT_EQ(320, watched.windowRect.left);
+    EXPECT_EQ(180, watched.windowRect.top);
+    EXPECT_EQ(670, watched.windowRect.right);
+    EXPECT_EQ(380, watched.windowRect.bottom);
+    WindowPixels window = {watched.screen, 320, 180};
+
+    // Borderless: the window's own colours reach its four corners, and the title panel fills
+    // the top 150 rows edge to edge.
+    EXPECT_EQ(kGrey, window.At(0, 0));
+    EXPECT_EQ(kGrey, window.At(349, 0));
+    EXPECT_EQ(kGrey, window.At(0, 149));
+    EXPECT_EQ(kWhite, window.At(0, 150));
+    EXPECT_EQ(kWhite, window.At(0, 199));
+    EXPECT_EQ(kWhite, window.At(349, 199));
+    int titleArea = 350 * 150;
+    int grey = window.Count(0, 0, 350, 150, IsGrey);
+    int dark = window.Count(0, 0, 350, 150, IsDark);
+    EXPECT_GT(grey, titleArea * 9 / 10);
+    EXPECT_GT(dark, 100) << "no black title text";
+    EXPECT_EQ(titleArea, grey + window.Count(0, 0, 350, 150, [](DWORD p) {
+                  return p != kGrey && (p & 0xFF) == ((p >> 8) & 0xFF) &&
+                         (p & 0xFF) == ((p >> 16) & 0xFF);
+              })) << "title panel holds more than grey and its grey-scale text";
+
+    // The bar, inside its one-pixel edge: filled part green from the left, the rest white.
+    int inner = 280 - 2;
+    int filledBefore = inner * watched.capturedFrom / 100;
+    int filledAfter = inner * watched.capturedTo / 100;
+    int row = 180;
+    EXPECT_GT(window.Count(21, row, 21 + filledBefore * 3 / 4, row + 1, IsGreen),
+              filledBefore / 3) << "the filled part is not green";
+    // A classic bar draws whole chunks (14 pixels here), so its end may run up to one chunk and
+    // one step past the label value read.
+    int unfilledFrom = 21 + filledAfter + 20;
+    EXPECT_EQ(0, window.Count(unfilledFrom, 172, 298, 188, IsGreen)) << "green past the position";
+    EXPECT_EQ((298 - unfilledFrom) * 16, window.Count(unfilledFrom, 172, 298, 188, IsWhite))
+        << "the unfilled part is not white";
+
+    // The label: black digits on white right of the bar.
+    EXPECT_GT(window.Count(300, 170, 335, 190, IsDark), 10);
+    EXPECT_GT(window.Count(300, 170, 335, 190, IsWhite), 35 * 20 / 2);
+}
+
+}  // namespace
