@@ -135,10 +135,12 @@ TEST(DeviceRemoval, MachineWithoutAdapterLosesNothingAndLogsNothing)
     EXPECT_FALSE(FileExists(log)) << "records: " << LogRecords(log).size();
 }
 
-TEST(DeviceRemoval, ListWithoutFinalTerminatorStillMatchesItsLastIdentifier)
+TEST(DeviceRemoval, ListWithoutClosingEmptyStringStillMatchesItsLastIdentifier)
 {
-    // The property's bytes stored as given: two identifiers, the last one without its NUL and
-    // without the list's closing empty string.
+    // The property stored without the list's closing empty string and without the last string's
+    // NUL. Wine terminates the last string when it stores it, but hands the list back without its
+    // closing empty string: the walk has to end at the returned size. (That it never reads past
+    // the size is shown on a guarded buffer in the HardwareIds tests.)
     const std::string raw = std::string("USB\\VID_3A5C&PID_8A61", 22) + "USB\\VID_3A5C&PID_8A61&REV_0300";
     ASSERT_TRUE(CreateDeviceNodeRaw("USB\\VID_3A5C&PID_8A61\\TQRAW", raw));
     ASSERT_TRUE(CreateDeviceNodeRaw("USB\\VID_3A5C&PID_8A61\\TQRAWCUT", raw.substr(0, raw.size() - 1)));
