@@ -112,7 +112,7 @@ int LabelPercent(HWND window)
     return sscanf(text, "%d%c", &value, &sign) == 2 && sign == '%' ? value : -1;
 }
 
-// Starts the uninstaller and watches it to the end; with captureBetween set, the screen is
+// Starts the uninstaller and watches it to the end; given a range, the screen is
 // captured once while the label shows a value in that range.
 Watched RunAndWatch(const std::string& arguments, int captureFrom = -1, int captureTo = -1)
 {
@@ -204,12 +204,12 @@ bool IsWhite(DWORD p) { return p == kWhite; }
 bool IsGreen(DWORD p) { return p == kGreen; }
 bool IsDark(DWORD p) { return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96; }
 
-// Wine 8 has one comctl32 for every program and applies the visual style ("Light", on by default
-// in a new prefix) to the progress bar even of a program that, like this one, declares no
-// dependency on the version-6 common controls; a themed bar is drawn in the theme's own fill
-// (blue, 48,150,250) and ignores PBM_SETBARCOLOR. Windows never themes the version-5 controls
-// such a program gets. Switching the theme off on this test machine gives the classic bar
-// Windows shows, which honours the colours the program sets.
+// What is Wine's own: Wine 8's comctl32 draws the progress bar with the active visual style
+// ("Light", switched on in every new prefix) even for a program that, like this one, declares no
+// dependency on the version-6 common controls. A themed bar is filled in the theme's colour (blue,
+// 48,150,250) and ignores PBM_SETBARCOLOR. Windows gives such a program the version-5 controls,
+// which are never themed. With the theme switched off on this test machine, Wine draws the
+// classic bar Windows shows, which honours the colours the program sets.
 void UseClassicControls()
 {
     HKEY key;
