@@ -1,0 +1,210 @@
+// Service shutdown on the test machine: the real fixture services under Wine's service manager,
+// the stand-in taskkill in the system directory, and (for the order checks) a recording copy in
+// place of sc. Every call of a stand-in is recorded in C:\tests\tool_calls.txt.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/file_cleanup.h"
+#include "core/install_paths.h"
+#include "core/run_sequence.h"
+#include "core/service_shutdown.h"
+#include "install_tree.h"
+#include "log_records.h"
+#include "services.h"
+#include "test_support.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char kToolCalls[] = "C:\\tests\\tool_calls.txt";
+
+// The nine command lines as they must reach the tools, written out here on their own.
+const char* const kExpectedCommandLines[9] = {
+    "TASKKILL /F /IM Pellorin.exe /T",      "sc stop Pellorin >nul",      "sc delete Pellorin >nul",
+    "TASKKILL /F /IM Tarveqmodsvc.exe /T",  "sc stop Tarveqmodsvc >nul",  "sc delete Tarveqmodsvc >nul",
+    "TASKKILL /F /IM Tarveqportsvc.exe /T", "sc stop Tarveqportsvc >nul", "sc delete Tarveqportsvc >nul",
+};
+
+struct ToolCall {
+    std::string tool, commandLine;
+    unsigned long long began = 0, ended = 0;
+    bool finished = false;
+};
+
+// Reads the recorded calls; fails the test when two calls overlap or a call never ended.
+std::vector<ToolCall> ReadToolCalls()
+{
+    std::vector<ToolCall> calls;
+    std::string bytes;
+    if (!ReadWholeFile(kToolCalls, &bytes)) return calls;
+    std::istringstream lines(bytes);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        unsigned long long tick = 0;
+        std::string what, tool, pid;
+        words >> tick >> what >> tool >> pid;
+        if (what == "begin") {
+            EXPECT_TRUE(calls.empty() || calls.back().finished)
+                << "a call began before the previous one ended: " << line;
+            ToolCall call;
+            call.tool = tool;
+            call.began = tick;
+            std::getline(words, call.commandLine);
+            call.commandLine.erase(0, 1);
+            calls.push_back(call);
+        } else if (what == "end") {
+            EXPECT_TRUE(!calls.empty() && !calls.back().finished) << line;
+            if (!calls.empty()) {
+                calls.back().ended = tick;
+                calls.back().finished = true;
+            }
+        }
+    }
+    EXPECT_TRUE(calls.empty() || calls.back().finished) << "the last call never ended";
+    return calls;
+}
+
+std::string SystemPath(const char* fileName)
+{
+    char directory[MAX_PATH] = "";
+    GetSystemDirectoryA(directory, sizeof directory);
+    return std::string(directory) + "\\" + fileName;
+}
+
+// Wine prefers its builtin sc to a file called sc.exe: have it load the file.
+void LoadScAsNative()
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0,
+                                             NULL, 0, KEY_SET_VALUE, NULL, &key, NULL));
+    RegSetValueExA(key, "sc.exe", 0, REG_SZ, (const BYTE*)"native", 7);
+    RegCloseKey(key);
+}
+
+Strings Messages(const std::string& log)
+{
+    Strings messages;
+    ReadLogMessages(log, &messages);
+    return messages;
+}
+
+}  // namespace
+
+TEST(ShutdownCommands, TableHoldsTheNineCommandsInOrder)
+{
+    for (int i = 0; i < kShutdownCommandCount; ++i) {
+        EXPECT_STREQ(kExpectedCommandLines[i], kShutdownCommands[i].commandLine) << i;
+        EXPECT_STREQ(i % 3 == 0 ? "taskkill.exe" : "sc.exe", kShutdownCommands[i].toolFileName) << i;
+    }
+}
+
+// The real preparation against the real fixture services: afterwards the service manager no
+// longer knows them, none of their processes runs, and their images in the install directory
+// could be deleted.
+TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
+{
+    FillInstallPaths(&gInstallPaths, Is64BitSystem());
+    std::string installDir = gInstallPaths.installDir;
+    ASSERT_TRUE(MakeInstallTree(installDir, kTypicalInstallEntries));
+    ASSERT_TRUE(InstallPackageServices(FixturePath("package_service.exe"), installDir));
+    ASSERT_TRUE(StartPackageServices());
+    ASSERT_TRUE(WriteWholeFile(gInstallPaths.serviceLogPath, "service log\r\n"));
+    DeleteFileA(kToolCalls);
+
+    EXPECT_EQ(0, PrepareUninstall(&gInstallPaths));
+
+    for (const char* name : kPackageServiceNames) {
+        EXPECT_EQ(0, CountProcessesByImageName(PackageServiceImageName(name))) << name;
+        EXPECT_FALSE(ServiceExists(name)) << name;
+    }
+    std::vector<ToolCall> calls = ReadToolCalls();
+    ASSERT_EQ(3u, calls.size());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(kExpectedCommandLines[3 * i], calls[i].commandLine);
+    EXPECT_FALSE(FileExists(gInstallPaths.serviceLogPath));
+    // Only the .log files are left. The log went with the other files, after the service-log
+    // record; whether the record of "logs" went with it depends on the order the system lists
+    // the entries in; the last record made it again.
+    EXPECT_EQ((Strings{"Pellorin.log", "install_log.txt", "logs\\", "logs\\Tarveqmodsvc.log",
+                       "logs\\Tarveqportsvc.log"}),
+              ListInstallTree(installDir));
+    Strings records = Messages(gInstallPaths.logPath);
+    std::string rootRecord = "delete directory path=" + installDir + " error=145\n";
+    std::string logsRecord = "delete directory path=" + installDir + "\\logs error=145\n";
+    EXPECT_TRUE(records == Strings{rootRecord} || records == (Strings{logsRecord, rootRecord}))
+        << ::testing::PrintToString(records);
+}
+
+// sc replaced by a recording copy of the stand-in: all nine command lines arrive exactly as
+// stored, in order, each one ended before the next began (the stand-in holds every call open
+// 50 ms), and nothing is logged.
+TEST(ShutdownOrder, NineCommandsRunOneAfterTheOther)
+{
+    std::string log = LogPathForTest("shutdown_order");
+    std::string sc = SystemPath("sc.exe");
+    ASSERT_TRUE(MoveFileA(sc.c_str(), SystemPath("sc_wine.exe").c_str()));
+    ASSERT_TRUE(CopyFileA(FixturePath("taskkill.exe").c_str(), sc.c_str(), FALSE));
+    LoadScAsNative();
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "50");
+    DeleteFileA(kToolCalls);
+
+    StopPackageServices();
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
+
+    std::vector<ToolCall> calls = ReadToolCalls();
+    ASSERT_EQ(9u, calls.size());
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(kExpectedCommandLines[i], calls[i].commandLine) << i;
+        EXPECT_EQ(i % 3 == 0 ? "taskkill.exe" : "sc.exe", calls[i].tool) << i;
+        if (i > 0) {
+            EXPECT_GT(calls[i].began, calls[i - 1].ended) << i;
+        }
+    }
+    EXPECT_FALSE(FileExists(log));
+}
+
+// Without sc in the system directory each sc command gives its one record and the run goes on;
+// an sc.exe in the current directory is never used in its place.
+TEST(ShutdownMissingTool, EachCommandThatCannotStartGivesOneRecord)
+{
+    std::string log = LogPathForTest("shutdown_missing");
+    ASSERT_TRUE(MoveFileA(SystemPath("sc.exe").c_str(), SystemPath("sc_moved.exe").c_str()));
+    std::string decoyDir = "C:\\tests\\decoy";
+    ASSERT_TRUE(MakeDirectories(decoyDir));
+    ASSERT_TRUE(CopyFileA(FixturePath("taskkill.exe").c_str(), (decoyDir + "\\sc.exe").c_str(), FALSE));
+    LoadScAsNative();
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(decoyDir.c_str()));
+    DeleteFileA(kToolCalls);
+
+    StopPackageServices();
+    SetCurrentDirectoryA(previous);
+
+    EXPECT_EQ(Strings(6, "Create the child process failed.\n"), Messages(log));
+    std::vector<ToolCall> calls = ReadToolCalls();
+    ASSERT_EQ(3u, calls.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ("taskkill.exe", calls[i].tool);
+        EXPECT_EQ(kExpectedCommandLines[3 * i], calls[i].commandLine);
+    }
+}
+
+TEST(RunHiddenCommand, ToolThatCannotStartReturnsMinusOne)
+{
+    std::string log = LogPathForTest("hidden_missing");
+    EXPECT_EQ(-1, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x"));
+    EXPECT_EQ(-1, RunHiddenCommand(std::string(300, 'x').c_str(), "x"));
+    EXPECT_EQ(Strings(2, "Create the child process failed.\n"), Messages(log));
+    DeleteFileA(kToolCalls);
+    EXPECT_EQ(0, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T"));
+    std::vector<ToolCall> calls = ReadToolCalls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ("TASKKILL /F /IM nothing_here.exe /T", calls[0].commandLine);
+    EXPECT_EQ(2u, Messages(log).size());
+}

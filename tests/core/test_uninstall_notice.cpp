@@ -1,0 +1,193 @@
+// The uninstall notice as a live object of the test machine, seen by the notice_reader fixture
+// in a process of its own.
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+
+#include <string>
+#include <vector>
+
+#include "core/uninstall_notice.h"
+#include "log_records.h"
+#include "test_support.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char kReport[] = "C:\\tests\\notice_reader.txt";
+
+struct Reader {
+    PROCESS_INFORMATION process = {};
+    bool started = false;
+};
+
+// Starts the reader and waits until it holds the object (or gives up after 10 s).
+Reader StartReader(const std::string& arguments)
+{
+    DeleteFileA(kReport);
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "TarveqNoticeReaderReady");
+    ResetEvent(ready);
+    Reader reader;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string commandLine = "\"" + FixturePath("notice_reader.exe") + "\" " + arguments;
+    reader.started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL,
+                                    NULL, &startup, &reader.process) != FALSE;
+    if (reader.started) {
+        HANDLE either[2] = {ready, reader.process.hProcess};
+        WaitForMultipleObjects(2, either, FALSE, 10000);
+    }
+    CloseHandle(ready);
+    return reader;
+}
+
+// Waits for the reader to end; its exit code, its report line.
+DWORD FinishReader(Reader* reader, std::string* report)
+{
+    DWORD code = 99;
+    if (!reader->started) return code;
+    if (WaitForSingleObject(reader->process.hProcess, 15000) != WAIT_OBJECT_0)
+        TerminateProcess(reader->process.hProcess, 98);
+    GetExitCodeProcess(reader->process.hProcess, &code);
+    CloseHandle(reader->process.hProcess);
+    CloseHandle(reader->process.hThread);
+    ReadWholeFile(kReport, report);
+    while (!report->empty() && (report->back() == '\n' || report->back() == '\r')) report->pop_back();
+    return code;
+}
+
+bool WaitForAck(const NoticeWords* view)
+{
+    for (int i = 0; i < 10000 && view->ack != 1; ++i) Sleep(1);
+    return view->ack == 1;
+}
+
+bool IsUnmapped(const void* view)
+{
+    MEMORY_BASIC_INFORMATION info = {};
+    return VirtualQuery(view, &info, sizeof info) && info.State == MEM_FREE;
+}
+
+int gSleeps;
+NoticeWords* gAckOnSleep;
+void WINAPI CountingSleep(DWORD milliseconds)
+{
+    EXPECT_EQ(1u, milliseconds);
+    ++gSleeps;
+    if (gAckOnSleep) gAckOnSleep->ack = 1;
+}
+
+}  // namespace
+
+TEST(UninstallNotice, LiveObjectHasExactlyTheThreeEntriesAndAReaderSeesIt)
+{
+    std::string log = LogPathForTest("notice_open");
+    UninstallNotice notice = {};
+    OpenUninstallNotice(&notice);
+    ASSERT_NE(nullptr, notice.mapping);
+    ASSERT_NE(nullptr, notice.view);
+    EXPECT_EQ(1, notice.view->command);
+    EXPECT_EQ(0, notice.view->ack);
+
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ((DWORD)ERROR_SUCCESS, GetSecurityInfo(notice.mapping, SE_KERNEL_OBJECT,
+                                                    DACL_SECURITY_INFORMATION, NULL, NULL, &dacl,
+                                                    NULL, &descriptor));
+    ASSERT_NE(nullptr, dacl) << "a null DACL grants everyone everything";
+    struct Expected {
+        WELL_KNOWN_SID_TYPE trustee;
+        DWORD mask;
+    };
+    // SECTION_ALL_ACCESS; and READ_CONTROL | SECTION_QUERY | SECTION_MAP_READ | SECTION_MAP_WRITE.
+    const Expected expected[3] = {{WinLocalSystemSid, 0x000F001F},
+                                  {WinBuiltinAdministratorsSid, 0x000F001F},
+                                  {WinAuthenticatedUserSid, 0x00020007}};
+    ASSERT_EQ(3, dacl->AceCount);
+    for (int i = 0; i < 3; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, (void**)&ace));
+        EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType) << i;
+        EXPECT_EQ(0, ace->Header.AceFlags & INHERITED_ACE) << i;
+        EXPECT_EQ(expected[i].mask, ace->Mask) << i;
+        BYTE sid[SECURITY_MAX_SID_SIZE];
+        DWORD sidSize = sizeof sid;
+        ASSERT_TRUE(CreateWellKnownSid(expected[i].trustee, NULL, sid, &sidSize));
+        EXPECT_TRUE(EqualSid(&ace->SidStart, sid)) << i;
+    }
+    LocalFree(descriptor);
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(notice.mapping, &flags));
+    EXPECT_EQ(0u, flags & HANDLE_FLAG_INHERIT);
+
+    Reader reader = StartReader("--wait-ms 10000");
+    ASSERT_TRUE(reader.started);
+    EXPECT_TRUE(WaitForAck(notice.view));
+    std::string report;
+    EXPECT_EQ(0u, FinishReader(&reader, &report));
+    EXPECT_EQ("opened=existing command=1 ack=1 acked=1", report);
+
+    NoticeWords* view = notice.view;
+    CloseUninstallNotice(notice);
+    EXPECT_TRUE(IsUnmapped(view));
+    EXPECT_EQ(nullptr, OpenFileMappingA(FILE_MAP_READ, FALSE, kUninstallNoticeName));
+    EXPECT_FALSE(FileExists(log));
+}
+
+TEST(UninstallNotice, ObjectAReaderMadeFirstIsReused)
+{
+    Reader reader = StartReader("--create --no-ack --wait-ms 10000 --hold-ms 200");
+    ASSERT_TRUE(reader.started);
+    UninstallNotice notice = {};
+    OpenUninstallNotice(&notice);
+    ASSERT_NE(nullptr, notice.view);
+    EXPECT_EQ(1, notice.view->command);
+    EXPECT_EQ(0, notice.view->ack);
+    std::string report;
+    EXPECT_EQ(0u, FinishReader(&reader, &report));
+    // The reader filled both words with 7 and then saw the uninstaller's 1 and 0.
+    EXPECT_EQ("opened=created command=1 ack=0 acked=0", report);
+    CloseUninstallNotice(notice);
+}
+
+TEST(UninstallNotice, ObjectOfAnotherKindUnderTheNameGivesTheRecord)
+{
+    std::string log = LogPathForTest("notice_fail");
+    HANDLE squatter = CreateEventA(NULL, TRUE, FALSE, kUninstallNoticeName);
+    ASSERT_NE(nullptr, squatter);
+    UninstallNotice notice = {(HANDLE)1, (NoticeWords*)1};
+    OpenUninstallNotice(&notice);
+    EXPECT_EQ(nullptr, notice.mapping);
+    EXPECT_EQ(nullptr, notice.view);
+    CloseUninstallNotice(notice);
+    CloseHandle(squatter);
+    Strings records;
+    ASSERT_TRUE(ReadLogMessages(log, &records));
+    EXPECT_EQ((Strings{"Create mapping file failed!\n"}), records);
+}
+
+// The wait before the release: none once acknowledged, at most two 1 ms sleeps otherwise.
+TEST(UninstallNotice, WaitForAckSleepsAtMostTwice)
+{
+    UninstallNotice notice = {};
+    OpenUninstallNotice(&notice);
+    ASSERT_NE(nullptr, notice.view);
+    struct Case {
+        LONG ack;
+        bool ackDuringFirstSleep;
+        int sleeps;
+    } const cases[] = {{1, false, 0}, {0, false, 2}, {0, true, 1}, {2, false, 2}};
+    for (const Case& c : cases) {
+        notice.view->ack = c.ack;
+        gSleeps = 0;
+        gAckOnSleep = c.ackDuringFirstSleep ? notice.view : nullptr;
+        EXPECT_EQ(c.sleeps, WaitForNoticeAck(notice.view, CountingSleep)) << c.ack;
+        EXPECT_EQ(c.sleeps, gSleeps) << c.ack;
+    }
+    gAckOnSleep = nullptr;
+    notice.view->ack = 0;
+    NoticeWords* view = notice.view;
+    CloseUninstallNotice(notice);  // no reader: returns after its two short sleeps
+    EXPECT_TRUE(IsUnmapped(view));
+}
