@@ -14,6 +14,11 @@ if ! "$WINELOADER" wineboot -i >"$wineboot_log" 2>&1; then
     cat "$wineboot_log" >&2
     exit 1
 fi
+# Wine themes every common control, even for a program that asks for no version-6 controls,
+# and a themed bar ignores PBM_SETBARCOLOR. Windows never themes such a program's controls, so
+# the template's user has theming off, as that program sees it on Windows.
+"$WINELOADER" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' \
+    /v ThemeActive /t REG_SZ /d 0 /f >>"$wineboot_log" 2>&1
 "$WINESERVER" -w
 rm -f "$wineboot_log"
 for standin in "$@"; do
