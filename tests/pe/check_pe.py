@@ -29,7 +29,9 @@ SUPPORTED_OS = [
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
 ]
 
+RT_RCDATA = 10
 RT_VERSION = 16
+IDR_NATIVE_HELPER = 101
 RT_MANIFEST = 24
 
 failures = []
@@ -146,6 +148,18 @@ def check_version(block):
     check("WIFI6 USB 802.11AX Wireless Adapter" in text, "version resource lacks the product's name")
 
 
+def check_native_helper(blob):
+    """The helper that runs the Setup API phases on 64-bit Windows: a native x86_64 GUI program."""
+    try:
+        helper = Pe(blob)
+    except (ValueError, struct.error) as error:
+        check(False, "the native helper resource is not a PE image (%s)" % error)
+        return
+    check(helper.machine == 0x8664, "native helper machine %#x, not AMD64" % helper.machine)
+    check(helper.magic == 0x20B, "native helper is not PE32+")
+    check(helper.subsystem == 2, "native helper subsystem %d, not GUI" % helper.subsystem)
+
+
 def main():
     exe = sys.argv[1] if len(sys.argv) > 1 else ""
     if not exe:
@@ -168,6 +182,11 @@ def main():
     versions = [blob for kind, _, _, blob in resources if kind == RT_VERSION]
     if check(len(versions) == 1, "expected one RT_VERSION, found %d" % len(versions)):
         check_version(versions[0])
+
+    helpers = [blob for kind, name, _, blob in resources
+               if kind == RT_RCDATA and name == IDR_NATIVE_HELPER]
+    if check(len(helpers) == 1, "expected the native helper as RCDATA %d" % IDR_NATIVE_HELPER):
+        check_native_helper(helpers[0])
 
     for failure in failures:
         print("FAIL:", failure)
