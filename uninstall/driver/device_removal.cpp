@@ -1,24 +1,27 @@
 // Device-node removal: every node of every class, present or not, that lists an adapter ID.
 #include "driver/device_removal.h"
 
-#include <setupapi.h>
-
 #include "core/activity_log.h"
 #include "driver/hardware_ids.h"
+
+const DeviceSetupCalls kSystemDeviceSetupCalls = {
+    SetupDiGetClassDevsA, SetupDiEnumDeviceInfo, SetupDiGetDeviceRegistryPropertyA,
+    SetupDiRemoveDevice, SetupDiDestroyDeviceInfoList,
+};
 
 enum ReadResult { kIdsRead, kNoIds, kReadFailed };
 
 // Reads the node's SPDRP_HARDWAREID list into a LocalAlloc'd buffer (*list, NULL when none) and
 // its size as the system returned it, cut to what was allocated.
-static ReadResult ReadHardwareIds(HDEVINFO devices, SP_DEVINFO_DATA* node, BYTE** list,
-                                  DWORD* listSize)
+static ReadResult ReadHardwareIds(const DeviceSetupCalls* calls, HDEVINFO devices,
+                                  SP_DEVINFO_DATA* node, BYTE** list, DWORD* listSize)
 {
     BYTE* buffer = NULL;
     DWORD bufferSize = 0;
     for (;;) {
         DWORD requiredSize = 0;
-        if (SetupDiGetDeviceRegistryPropertyA(devices, node, SPDRP_HARDWAREID, NULL, buffer,
-                                              bufferSize, &requiredSize)) {
+        if (calls->getDeviceRegistryProperty(devices, node, SPDRP_HARDWAREID, NULL, buffer,
+                                             bufferSize, &requiredSize)) {
             *list = buffer;
             *listSize = requiredSize < bufferSize ? requiredSize : bufferSize;
             return kIdsRead;
@@ -45,15 +48,15 @@ static ReadResult ReadHardwareIds(HDEVINFO devices, SP_DEVINFO_DATA* node, BYTE*
     }
 }
 
-static void RemoveIfAdapter(HDEVINFO devices, SP_DEVINFO_DATA* node, const BYTE* list,
-                            DWORD listSize)
+static void RemoveIfAdapter(const DeviceSetupCalls* calls, HDEVINFO devices,
+                            SP_DEVINFO_DATA* node, const BYTE* list, DWORD listSize)
 {
     DWORD position = 0;
     char id[MAX_PATH];
     // Every identifier is tested: a further match makes a further removal attempt.
     while (NextHardwareId(list, listSize, &position, id, sizeof id)) {
         if (!IsAdapterHardwareId(id)) continue;
-        if (SetupDiRemoveDevice(devices, node))
+        if (calls->removeDevice(devices, node))
             LogMessage("CallClassInstaller(REMOVE)\n");
         else
             LogMessage("CallClassInstaller(REMOVE)2\n");
@@ -62,8 +65,13 @@ static void RemoveIfAdapter(HDEVINFO devices, SP_DEVINFO_DATA* node, const BYTE*
 
 DWORD RemoveAdapterDevices()
 {
+    return RemoveAdapterDevicesWith(&kSystemDeviceSetupCalls);
+}
+
+DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls)
+{
     // Without DIGCF_PRESENT: the nodes of adapters that are not plugged in go as well.
-    HDEVINFO devices = SetupDiGetClassDevsA(NULL, NULL, NULL, DIGCF_ALLCLASSES);
+    HDEVINFO devices = calls->getClassDevs(NULL, NULL, NULL, DIGCF_ALLCLASSES);
     if (devices == INVALID_HANDLE_VALUE) {
         LogMessage("GetClassDevs(All Devices)\n");
         return 0;
@@ -72,16 +80,16 @@ DWORD RemoveAdapterDevices()
     SP_DEVINFO_DATA node;
     node.cbSize = sizeof node;
     bool enumerationEnded = true;
-    for (DWORD index = 0; SetupDiEnumDeviceInfo(devices, index, &node); ++index) {
+    for (DWORD index = 0; calls->enumDeviceInfo(devices, index, &node); ++index) {
         BYTE* list = NULL;
         DWORD listSize = 0;
-        ReadResult read = ReadHardwareIds(devices, &node, &list, &listSize);
+        ReadResult read = ReadHardwareIds(calls, devices, &node, &list, &listSize);
         if (read == kReadFailed) {
             enumerationEnded = false;
             break;
         }
         if (read == kNoIds) continue;
-        RemoveIfAdapter(devices, &node, list, listSize);
+        RemoveIfAdapter(calls, devices, &node, list, listSize);
         LocalFree(list);
     }
     if (enumerationEnded) {
@@ -90,6 +98,6 @@ DWORD RemoveAdapterDevices()
     }
 
     DWORD result = GetLastError();
-    SetupDiDestroyDeviceInfoList(devices);
+    calls->destroyDeviceInfoList(devices);
     return result;
 }

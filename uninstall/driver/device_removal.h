@@ -1,6 +1,23 @@
 // Device-node removal: every node, present or not, of every class, that carries an adapter ID.
-//   RemoveAdapterDevices()  the system's last error at the end, or 0 when no device set was built
+//   RemoveAdapterDevices()      the system's last error at the end, or 0 when no device set was built
+//   DeviceSetupCalls            the Setup API calls the phase makes, replaceable so that a test can
+//                               make them fail; kSystemDeviceSetupCalls are the real ones
+//   RemoveAdapterDevicesWith()  the phase through the calls given
 #pragma once
 #include <windows.h>
+#include <setupapi.h>
+
+struct DeviceSetupCalls {
+    HDEVINFO (WINAPI* getClassDevs)(const GUID* classGuid, PCSTR enumerator, HWND parent, DWORD flags);
+    BOOL (WINAPI* enumDeviceInfo)(HDEVINFO devices, DWORD index, PSP_DEVINFO_DATA node);
+    BOOL (WINAPI* getDeviceRegistryProperty)(HDEVINFO devices, PSP_DEVINFO_DATA node, DWORD property,
+                                             PDWORD type, PBYTE buffer, DWORD bufferSize,
+                                             PDWORD requiredSize);
+    BOOL (WINAPI* removeDevice)(HDEVINFO devices, PSP_DEVINFO_DATA node);
+    BOOL (WINAPI* destroyDeviceInfoList)(HDEVINFO devices);
+};
+
+extern const DeviceSetupCalls kSystemDeviceSetupCalls;
 
 DWORD RemoveAdapterDevices();
+DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls);
