@@ -1,0 +1,71 @@
+// Not a test: times the preparation phase on the test machine and prints the figures.
+//   core_bench [rounds]   (default 3; run it through tests/bench/wine-run.sh)
+// Each round builds the machine afresh (the three fixture services running, an install directory
+// of 1,000 files in 10 folders plus one .log file each, the service log) and times either the
+// nine shutdown commands alone (with their 100 ms pause) or the whole PrepareUninstall. The
+// figure of interest is the ratio of the two medians.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/install_paths.h"
+#include "core/run_sequence.h"
+#include "core/service_shutdown.h"
+#include "install_tree.h"
+#include "services.h"
+#include "test_support.h"
+
+static bool BuildMachine()
+{
+    FillInstallPaths(&gInstallPaths, Is64BitSystem());
+    RemoveTestTree(gInstallPaths.installDir);
+    return MakeBulkInstallTree(gInstallPaths.installDir, 1000) &&
+           InstallPackageServices(FixturePath("package_service.exe"), gInstallPaths.installDir) &&
+           StartPackageServices() && WriteWholeFile(gInstallPaths.serviceLogPath, "log\r\n");
+}
+
+static double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return (to.QuadPart - from.QuadPart) * 1000.0 / frequency.QuadPart;
+}
+
+static double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int main(int argc, char** argv)
+{
+    int rounds = argc > 1 ? atoi(argv[1]) : 3;
+    if (rounds < 1) rounds = 1;
+    std::vector<double> commands, preparation;
+    for (int round = 0; round < rounds; ++round) {
+        for (int kind = 0; kind < 2; ++kind) {
+            if (!BuildMachine()) {
+                fprintf(stderr, "core_bench: the test machine could not be built\n");
+                return 1;
+            }
+            LARGE_INTEGER start, end;
+            QueryPerformanceCounter(&start);
+            if (kind == 0) StopPackageServices();
+            else PrepareUninstall(&gInstallPaths);
+            QueryPerformanceCounter(&end);
+            (kind == 0 ? commands : preparation).push_back(Milliseconds(start, end));
+        }
+        printf("round %d: nine commands %.1f ms, preparation %.1f ms\n", round + 1, commands.back(),
+               preparation.back());
+    }
+    double nine = Median(commands), whole = Median(preparation);
+    printf("median nine commands (with the 100 ms pause): %.1f ms\n", nine);
+    printf("median preparation (nine commands + clean-up of 1,000 files): %.1f ms\n", whole);
+    printf("preparation / nine commands: %.2f\n", whole / nine);
+    return 0;
+}
