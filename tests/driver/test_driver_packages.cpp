@@ -120,19 +120,33 @@ TEST(DriverPackages, InfMatchesPackageResults)
 {
     const std::string dir = "C:\\tests\\infs";
     ASSERT_TRUE(MakeDirectories(dir));
-    const std::string package = dir + "\\package.inf", other = dir + "\\other.inf",
-                      unsigned_ = dir + "\\unsigned.inf";
-    ASSERT_TRUE(WriteWholeFile(package, PackageInfText("Tarveqwlan620")));
-    ASSERT_TRUE(WriteWholeFile(other, PackageInfText("OtherVendorNet")));
-    ASSERT_TRUE(WriteWholeFile(unsigned_, InfText({"DriverPackageDisplayName = Tarveqwlan620"}, "Version", false)));
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* section;
+        int expected;
+    };
+    const Case cases[] = {
+        {"package.inf", PackageInfText("Tarveqwlan620"), "version", kInfMatch},
+        {"other.inf", PackageInfText("OtherVendorNet"), "version", kInfNoMatchingLine},
+        {"signature_only.inf", "[Version]\r\nSignature = \"$Chicago$\"\r\n", "version", kInfNoMatchingLine},
+        {"unsigned.inf", InfText({"DriverPackageDisplayName = Tarveqwlan620"}, "Version", false), "version",
+         kInfCannotOpen},
+        {"binary.inf", std::string("MZ\x90\0\x03\0\0\0Tarveqwlan620", 21), "version", kInfCannotOpen},
+        // Wine opens no INF without a [Version] section in this style, so once a file opens its
+        // version section is there: a missing section shows only under another section name.
+        {"no_version.inf", "[Manufacturer]\r\nMaker = Tarveqwlan620\r\n", "version", kInfCannotOpen},
+        {"package.inf", "", "DriverPackage", kInfNoSection},
+        {"missing.inf", "", "version", kInfCannotOpen},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir + "\\" + c.file;
+        if (!c.text.empty()) {
+            ASSERT_TRUE(WriteWholeFile(path, c.text));
+        }
+        EXPECT_EQ(c.expected, InfMatchesPackage(c.section, "Tarveqwlan620", path.c_str())) << c.file;
+    }
     const std::string tooLong = "C:\\" + std::string(300, 'a') + ".inf";
-
-    EXPECT_EQ(kInfMatch, InfMatchesPackage("version", "Tarveqwlan620", package.c_str()));
-    EXPECT_EQ(kInfNoMatchingLine, InfMatchesPackage("version", "Tarveqwlan620", other.c_str()));
     EXPECT_EQ(kInfNoFullPath, InfMatchesPackage("version", "Tarveqwlan620", tooLong.c_str()));
-    EXPECT_EQ(kInfCannotOpen, InfMatchesPackage("version", "Tarveqwlan620", unsigned_.c_str()));
-    // Wine opens no INF without a [Version] section in this style, so the version section is
-    // always there once the file opens: a missing section is shown with another section name.
-    EXPECT_EQ(kInfNoSection, InfMatchesPackage("DriverPackage", "Tarveqwlan620", package.c_str()));
     RemoveTestTree(dir);
 }
