@@ -79,20 +79,20 @@ DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls)
 
     SP_DEVINFO_DATA node;
     node.cbSize = sizeof node;
-    bool enumerationEnded = true;
+    bool endedByEnumeration = true;
     for (DWORD index = 0; calls->enumDeviceInfo(devices, index, &node); ++index) {
         BYTE* list = NULL;
         DWORD listSize = 0;
         ReadResult read = ReadHardwareIds(calls, devices, &node, &list, &listSize);
         if (read == kReadFailed) {
-            enumerationEnded = false;
+            endedByEnumeration = false;
             break;
         }
         if (read == kNoIds) continue;
         RemoveIfAdapter(calls, devices, &node, list, listSize);
         LocalFree(list);
     }
-    if (enumerationEnded) {
+    if (endedByEnumeration) {
         DWORD error = GetLastError();
         if (error != 0 && error != ERROR_NO_MORE_ITEMS) LogMessage("EnumDeviceInfo\n");
     }
