@@ -7,6 +7,6 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 cd "$root/build/x86_64"
 # A test that hangs is stopped by its own timeout and fails. It gets one more go on a fresh
-# prefix: on a loaded machine Wine's service manager has been seen to stall at its first start
-# in a new prefix; a second hang still fails the run.
+# prefix: once, on a heavily loaded machine, a whole-run test hung in its preparation (Wine's
+# tools or service manager in a brand-new prefix, cause not found). A second hang still fails.
 ctest --output-on-failure --timeout 600 --repeat after-timeout:2 -j"${JOBS:-$(nproc)}" "$@"
