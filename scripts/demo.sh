@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The README's main command: set-up, both builds, then the uninstaller's whole run on a simulated
+# installed machine under Wine. Makes a fresh prefix (out/demo-prefix), installs the package on it
+# with the machine builder, runs the uninstaller from inside its install directory as an
+# installed uninstaller runs, shows the window (on $DISPLAY if set, else on a private Xvfb),
+# saves screenshots at 40 % and 100 % and prints the machine before and after, and the log.
+set -euo pipefail
+#   UNINSTALL_BUILD_DIR=dir   use that x86_64 build tree instead of build/x86_64
+#   UNINSTALL_SKIP_BUILD=1    skip the set-up and the builds (the trees are already there)
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
+    bash "$root/scripts/setup.sh"
+    bash "$root/scripts/build.sh"
+fi
+
+. "$root/tests/bench/wine-env.sh"
+build=${UNINSTALL_BUILD_DIR:-$root/build/x86_64}
+bin=$build/tests/fixtures/bin
+out=$root/out
+prefix=$out/demo-prefix
+mkdir -p "$out"
+rm -f "$out"/shot_40.bmp "$out"/shot_100.bmp "$out"/screenshot_40.png "$out"/screenshot_100.png \
+      "$out"/install_log.txt "$out"/window_watch.txt "$out"/state_before.txt
+
+winpath() { echo "Z:${1//\//\\}"; }
+
+# The prefix is made the way the test bench makes its template, stand-in tools included.
+standins=$(cd "$build" && ctest --show-only=json-v1 -R '^wine_template$' | python3 -c '
+import json, sys
+tests = json.load(sys.stdin)["tests"]
+print("\n".join(tests[0]["command"][2:]) if tests else "")')
+echo "== making a fresh Wine prefix: $prefix"
+WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+mapfile -t standin_list <<<"$standins"
+bash "$root/tests/bench/make-template.sh" "$prefix" ${standin_list[@]+"${standin_list[@]}"} >/dev/null
+
+export WINEPREFIX=$prefix
+XVFB_PID=
+cleanup() {
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    return 0
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    start_private_xvfb
+    echo "== window shown on a private Xvfb ($DISPLAY)"
+else
+    echo "== window shown on your display ($DISPLAY)"
+fi
+"$WINESERVER" -p
+
+builder() { "$WINELOADER" "$bin/machine_builder.exe" "$@"; }
+
+echo "== installing the package on the machine"
+builder build --uninstaller "$(winpath "$build/uninstall/uninstall.exe")"
+builder state --save "$(winpath "$out/state_before.txt")" >/dev/null
+
+"$WINELOADER" "$bin/window_watch.exe" --report "$(winpath "$out/window_watch.txt")" \
+    --shots "$(winpath "$out")" --timeout 120000 &
+watch_pid=$!
+for _ in $(seq 1 200); do
+    grep -q ready "$out/window_watch.txt" 2>/dev/null && break
+    sleep 0.05
+done
+
+echo "== running C:\\Program Files (x86)\\TARVEQ\\uninstall.exe from its install directory"
+builder run --log-copy "$(winpath "$out/install_log.txt")" --wait-removal
+wait "$watch_pid" || echo "(the window watch ended without seeing the window go)"
+
+echo
+echo "== the machine before and after"
+builder state --before "$(winpath "$out/state_before.txt")"
+
+echo
+echo "== install log, as it stood when the uninstaller exited"
+if [ -s "$out/install_log.txt" ]; then
+    tr -d '\r' <"$out/install_log.txt"
+    echo
+else
+    echo "(empty)"
+fi
+
+echo "== what the window showed"
+grep -E '"(  0|  0%| 10| 40| 99|100)%?"|hidden|visible|gone' "$out/window_watch.txt" | sed 's/^/   ms /' || true
+for percent in 40 100; do
+    if [ -f "$out/shot_$percent.bmp" ]; then
+        convert "$out/shot_$percent.bmp" "$out/screenshot_$percent.png"
+        rm -f "$out/shot_$percent.bmp"
+        echo "screenshot at $percent %: $out/screenshot_$percent.png"
+    else
+        echo "screenshot at $percent %: not taken (the window never showed it long enough)"
+    fi
+done
+shipped=$root/build/i686/uninstall/uninstall.exe
+echo "shipped 32-bit uninstaller: $shipped ($(stat -c %s "$shipped") bytes)"
