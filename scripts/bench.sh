@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Benchmark: the uninstaller's full run under Wine on the installed machine and on machines grown
+# along one axis at a time (unrelated device nodes, oemN.inf files, install-directory files).
+# Prints, per machine, the wall time of the run, each phase's share (from the install log's
+# millisecond timestamps), the time the self-removal script took, and, against it, the floor the
+# run cannot go below (the nine tool runs as measured here, the 100 ms pause, the animation's
+# ~0.2 s); then the shipped 32-bit executable's size. Figures are printed, never asserted.
+#   UNINSTALL_BUILD_DIR=dir   use that x86_64 build tree instead of build/x86_64
+#   UNINSTALL_SKIP_BUILD=1    skip the set-up and the builds
+#   BENCH_ROWS="installed devices=100 ..."   run only these rows
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
+    bash "$root/scripts/setup.sh"
+    bash "$root/scripts/build.sh" >/dev/null
+fi
+. "$root/tests/bench/wine-env.sh"
+build=${UNINSTALL_BUILD_DIR:-$root/build/x86_64}
+bin=$build/tests/fixtures/bin
+out=$root/out/bench
+template=$out/template
+mkdir -p "$out"
+winpath() { echo "Z:${1//\//\\}"; }
+
+standins=$(cd "$build" && ctest --show-only=json-v1 -R '^wine_template$' | python3 -c '
+import json, sys
+tests = json.load(sys.stdin)["tests"]
+print("\n".join(tests[0]["command"][2:]) if tests else "")')
+mapfile -t standin_list <<<"$standins"
+echo "bench: making the template prefix" >&2
+bash "$root/tests/bench/make-template.sh" "$template" ${standin_list[@]+"${standin_list[@]}"} >/dev/null
+
+XVFB_PID=
+prefix=
+cleanup() {
+    if [ -n "$prefix" ]; then
+        WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+        rm -rf "$prefix"
+    fi
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    return 0
+}
+trap cleanup EXIT
+start_private_xvfb
+
+# A fresh machine per row, cloned from the template, with a wineserver of its own.
+fresh_prefix() {
+    cleanup_prefix
+    prefix=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-bench.XXXXXX")
+    clone_prefix "$template" "$prefix"
+    export WINEPREFIX=$prefix
+    "$WINESERVER" -p
+}
+cleanup_prefix() {
+    if [ -n "$prefix" ]; then
+        "$WINESERVER" -k >/dev/null 2>&1 || true
+        "$WINESERVER" -w >/dev/null 2>&1 || true
+        rm -rf "$prefix"
+        prefix=
+    fi
+}
+
+# The floor's variable part: the nine shutdown commands, timed on a machine without the services.
+fresh_prefix
+tools_ms=$("$WINELOADER" "$bin/machine_builder.exe" tools | awk '/^tools_total_ms/ {print $2}')
+
+rows=${BENCH_ROWS:-"installed devices=10 devices=100 devices=1000 infs=0 infs=100 infs=600 files=10 files=1000 files=10000"}
+results=$out/results.txt
+: >"$results"
+for row in $rows; do
+    case $row in
+        installed) options=() ;;
+        devices=*) options=(--devices "${row#devices=}") ;;
+        infs=*) options=(--infs "${row#infs=}") ;;
+        files=*) options=(--files "${row#files=}") ;;
+        *) echo "bench: unknown row $row" >&2; exit 2 ;;
+    esac
+    echo "bench: $row" >&2
+    fresh_prefix
+    build_start=$(date +%s.%N)
+    "$WINELOADER" "$bin/machine_builder.exe" build --uninstaller "$(winpath "$build/uninstall/uninstall.exe")" \
+        ${options[@]+"${options[@]}"} >/dev/null
+    build_s=$(echo "$(date +%s.%N) - $build_start" | bc)
+    log=$out/$row.log
+    rm -f "$log"
+    # Started as Programs and Features starts it (not from inside its folder, which the script
+    # could then not remove: see the end-to-end tests).
+    "$WINELOADER" "$bin/machine_builder.exe" run --cwd 'C:\windows\system32' --wait-removal \
+        --log-copy "$(winpath "$log")" >"$out/$row.run"
+    echo "$row $build_s $out/$row.run $log" >>"$results"
+done
+cleanup_prefix
+
+python3 - "$results" "$tools_ms" <<'EOF'
+import re, sys
+results, tools_ms = sys.argv[1], float(sys.argv[2] or 0)
+def ms_of_day(stamp):
+    h, m, s = stamp.split(":")
+    return (int(h) * 60 + int(m)) * 60000 + float(s) * 1000
+floor = tools_ms + 100 + 101 * 2
+print()
+print("full run of the uninstaller under Wine (ms); phases from the install log's timestamps")
+print(f"{'machine':<14} {'wall':>6} {'floor':>6} {'prep':>12} {'devices':>12} {'packages':>12} {'rest':>12} {'script':>7} {'build s':>8}")
+for line in open(results):
+    row, build_s, run_file, log_file = line.split()
+    run = dict(l.split(" ", 1) for l in open(run_file).read().splitlines() if " " in l)
+    started, ended = ms_of_day(run["started"]), ms_of_day(run["ended"])
+    wall = float(run["wall_ms"])
+    try:
+        text = open(log_file, "rb").read().decode("latin-1").replace("\r\n", "\n")
+    except OSError:
+        text = ""
+    records = [(ms_of_day(m.group(1)), m.group(2)) for m in
+               re.finditer(r"\d{4}-\d\d-\d\d (\d\d:\d\d:\d\d\.\d{3})######\n(.*?)(?=\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}######\n|\Z)", text, re.S)]
+    def last(prefix):
+        times = [t for t, body in records if body.startswith(prefix)]
+        return times[-1] if times else None
+    prep_end = last("delete directory path=C:\\Program Files (x86)\\TARVEQ error=")
+    dev_end = last("CallClassInstaller(REMOVE)")
+    pkg_end = last("Uninstall ")
+    marks = [started, prep_end, dev_end, pkg_end, ended]
+    cells, previous = [], started
+    for mark in marks[1:]:
+        if mark is None:
+            cells.append("-")
+            continue
+        span = mark - previous
+        cells.append(f"{span:.0f} {100 * span / wall:3.0f}%")
+        previous = mark
+    removal = run.get("removal_ms", "-").split()[0]
+    print(f"{row:<14} {wall:6.0f} {floor:6.0f} {cells[0]:>12} {cells[1]:>12} {cells[2]:>12} {cells[3]:>12} {removal:>7} {float(build_s):8.1f}")
+print()
+print(f"floor = nine tool runs ({tools_ms:.0f} ms measured here) + 100 ms pause + 101 animation steps of 2 ms")
+print("prep: start to the last clean-up record (process start, window, nine tools, pause, files);")
+print("devices: to the last device removal (threads, window shown, notice, enumeration);")
+print("packages: to the last package removed; rest: the remaining INF candidates, registry,")
+print("notice release, the bar's run to 100 %, the script's start and the exit.")
+print("script: from the exit until the install directory and the script were gone.")
+EOF
+shipped=$root/build/i686/uninstall/uninstall.exe
+if [ -f "$shipped" ]; then
+    echo "shipped 32-bit executable: $shipped, $(stat -c %s "$shipped") bytes (target 65536, stretch 40960)"
+else
+    echo "shipped 32-bit executable: not built ($shipped)"
+fi
