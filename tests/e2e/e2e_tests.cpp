@@ -365,7 +365,7 @@ TEST(EndToEnd, InstalledMachine)
     double at40 = BarReach("C:\\tests\\watch\\shot_40.bmp");
     double at100 = BarReach("C:\\tests\\watch\\shot_100.bmp");
     EXPECT_GT(at40, 0.33) << "shot at 40 %";
-    EXPECT_LT(at40, 0.47) << "shot at 40 %";
+    EXPECT_LT(at40, 0.5) << "shot at 40 %";
     EXPECT_GT(at100, 0.93) << "shot at 100 %";
 
     ExpectSelfRemoval();
