@@ -87,6 +87,27 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryAndItself)
     EXPECT_FALSE(FileExists(log));
 }
 
+// An installed uninstaller is usually started from its own folder. A script that inherited that
+// folder as its current directory could empty it but never remove it.
+TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
+{
+    const std::string temp = "C:\\tests\\temp3\\";
+    ASSERT_TRUE(MakeDirectories(temp.substr(0, temp.size() - 1)));
+    UseTempFolder(temp);
+    const std::string installDir = "C:\\tests\\throwaway cwd\\TARVEQ";
+    ASSERT_TRUE(MakeInstallTree(installDir, {"x.log", "bin\\Pellorin.log"}));
+    InstallPaths paths = PathsFor(installDir);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(installDir.c_str()));
+
+    int launched = LaunchSelfRemoval(&paths);
+    SetCurrentDirectoryA(previous);  // as the uninstaller's own exit lets go of the folder
+
+    ASSERT_EQ(0, launched);
+    EXPECT_TRUE(WaitUntilGone(installDir, temp + "uninstall_temp.bat"));
+}
+
 TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
 {
     const std::string temp = "C:\\tests\\temp2\\";

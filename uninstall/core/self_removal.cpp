@@ -42,6 +42,13 @@ int LaunchSelfRemoval(const InstallPaths* paths)
         return -1;
     }
 
+    // The script runs in the temporary folder, not in the current directory it would inherit: an
+    // installed uninstaller is usually started from its own folder, and the command interpreter
+    // could empty that folder but never remove its own current directory.
+    char scriptFolder[MAX_PATH];
+    memcpy(scriptFolder, scriptPath, tempLength);
+    scriptFolder[tempLength] = '\0';
+
     char commandLine[MAX_PATH + 2];
     snprintf(commandLine, sizeof commandLine, "\"%s\"", scriptPath);
     STARTUPINFOA startup;
@@ -49,8 +56,8 @@ int LaunchSelfRemoval(const InstallPaths* paths)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     memset(&process, 0, sizeof process);
-    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL, &startup,
-                        &process)) {
+    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, scriptFolder,
+                        &startup, &process)) {
         DeleteFileA(scriptPath);
         return -1;
     }
