@@ -64,6 +64,16 @@ cleanup_prefix() {
 fresh_prefix
 tools_ms=$("$WINELOADER" "$bin/machine_builder.exe" tools | awk '/^tools_total_ms/ {print $2}')
 
+# An empty machine: nothing of the package on it, the uninstaller started straight from the build
+# tree (the wall time includes Wine's start of the process, ~0.1-0.3 s with a running wineserver).
+fresh_prefix
+empty_runs=()
+for _ in 1 2 3; do
+    empty_start=$(date +%s%N)
+    "$WINELOADER" "$build/uninstall/uninstall.exe" >/dev/null 2>&1 || true
+    empty_runs+=($(( ($(date +%s%N) - empty_start) / 1000000 )))
+done
+
 rows=${BENCH_ROWS:-"installed devices=10 devices=100 devices=1000 infs=0 infs=100 infs=600 files=10 files=1000 files=10000"}
 results=$out/results.txt
 : >"$results"
@@ -91,9 +101,10 @@ for row in $rows; do
 done
 cleanup_prefix
 
-python3 - "$results" "$tools_ms" <<'EOF'
+python3 - "$results" "$tools_ms" "${empty_runs[*]}" <<'EOF'
 import re, sys
 results, tools_ms = sys.argv[1], float(sys.argv[2] or 0)
+empty_runs = [int(v) for v in sys.argv[3].split()]
 def ms_of_day(stamp):
     h, m, s = stamp.split(":")
     return (int(h) * 60 + int(m)) * 60000 + float(s) * 1000
@@ -130,6 +141,8 @@ for line in open(results):
     removal = run.get("removal_ms", "-").split()[0]
     print(f"{row:<14} {wall:6.0f} {floor:6.0f} {cells[0]:>12} {cells[1]:>12} {cells[2]:>12} {cells[3]:>12} {removal:>7} {float(build_s):8.1f}")
 print()
+if empty_runs:
+    print(f"{'empty':<14} {sorted(empty_runs)[len(empty_runs) // 2]:6d} {floor:6.0f}   (median of {len(empty_runs)}: {empty_runs} ms, Wine process start included)")
 print(f"floor = nine tool runs ({tools_ms:.0f} ms measured here) + 100 ms pause + 101 animation steps of 2 ms")
 print("prep: start to the last clean-up record (process start, window, nine tools, pause, files);")
 print("devices: to the last device removal (threads, window shown, notice, enumeration);")
@@ -142,4 +155,16 @@ if [ -f "$shipped" ]; then
     echo "shipped 32-bit executable: $shipped, $(stat -c %s "$shipped") bytes (target 65536, stretch 40960)"
 else
     echo "shipped 32-bit executable: not built ($shipped)"
+fi
+
+# Phase benchmarks of their own, each on a fresh prefix cloned from the same template.
+export UNINSTALL_WINE_TEMPLATE=$template UNINSTALL_FIXTURES_DIR=$bin
+export UNINSTALL_UNINSTALLER_EXE=$build/uninstall/uninstall.exe
+if [ "${BENCH_PHASES:-1}" = 1 ]; then
+    echo
+    echo "preparation phase: nine shutdown commands alone, and with the clean-up of 1,000 files"
+    bash "$root/tests/bench/wine-run.sh" "$build/tests/core/core_bench.exe" 3 || true
+    echo
+    echo "device-node and driver-package removal against machine size (median of 3)"
+    bash "$root/tests/bench/wine-run.sh" "$build/tests/driver/driver_bench.exe" --reps 3 || true
 fi

@@ -8,7 +8,7 @@ packages=(
   wine wine64
   xvfb x11-utils imagemagick
   googletest
-  python3 file
+  python3 file bc
 )
 missing=()
 for package in "${packages[@]}"; do
