@@ -111,6 +111,33 @@ const WatchEvent* FindEvent(const std::vector<WatchEvent>& events, const std::st
     return nullptr;
 }
 
+// While the worker removes devices, packages and registry entries the bar stands at 40 %: no
+// label above 40 may have been seen before the last removal record, and 40 itself was shown
+// before it. (The watcher polls, so it can only see a label late, never early.)
+void ExpectBarStoodAt40DuringRemovals(const std::vector<WatchEvent>& events,
+                                      const std::vector<LogRecord>& records)
+{
+    const WatchEvent* clock = FindEvent(events, "clock");
+    ASSERT_TRUE(clock) << "the watch gave no clock";
+    double watchStart = atof(clock->rest.c_str());
+    double lastRemoval = -1;
+    for (const LogRecord& record : records)
+        if (record.text.rfind("CallClassInstaller(REMOVE)", 0) == 0 ||
+            record.text.rfind("Uninstall ", 0) == 0)
+            lastRemoval = record.msOfDay;
+    ASSERT_GE(lastRemoval, 0) << "no removal records";
+    bool saw40 = false;
+    for (const WatchEvent& event : events) {
+        if (event.kind != "label" || event.rest.size() < 3 || event.rest[0] != '"') continue;
+        int percent = atoi(event.rest.c_str() + 1);
+        double at = watchStart + event.ms;
+        if (percent == 40 && at <= lastRemoval) saw40 = true;
+        if (at < lastRemoval - 2) EXPECT_LE(percent, 40) << "label " << event.rest << " at " << at
+                                                          << " before the last removal at " << lastRemoval;
+    }
+    EXPECT_TRUE(saw40) << "the bar did not stand at 40 % while the removals ran";
+}
+
 // Label texts as percentages, in the order shown ("0%" is the label's text before the first step).
 std::vector<int> LabelPercents(const std::vector<WatchEvent>& events)
 {
@@ -322,6 +349,24 @@ std::string ReadThrough(HANDLE file)
 // directory as an installed uninstaller is, watched from outside. The script must remove the
 // folder even so: it is started with the uninstaller's current directory, and a folder that is
 // a process's current directory cannot be removed (Windows and Wine alike).
+// On the usual machine the removals end before the bar has even reached 40 %; with a thousand
+// more device nodes the enumeration takes about a second, long enough to see the bar wait there.
+TEST(EndToEnd, BarStandsAt40WhileTheWorkerRemoves)
+{
+    MachineOptions options = InstalledOptions();
+    options.extraDeviceNodes = 1000;
+    std::string problem;
+    ASSERT_TRUE(BuildInstalledMachine(options, &problem)) << problem;
+    WindowWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.Start({}));
+    UninstallRun run = RunInstalled("", "C:\\windows\\system32");
+    ExpectCleanExit(run);
+    std::vector<WatchEvent> events = watch.Finish();
+    ASSERT_TRUE(run.logRead);
+    ExpectBarRanThrough(events);
+    ExpectBarStoodAt40DuringRemovals(events, Records(run.log));
+}
+
 TEST(EndToEnd, InstalledMachine)
 {
     std::string problem;
