@@ -20,15 +20,8 @@ bin=$build/tests/fixtures/bin
 out=$root/out/bench
 template=$out/template
 mkdir -p "$out"
-winpath() { echo "Z:${1//\//\\}"; }
-
-standins=$(cd "$build" && ctest --show-only=json-v1 -R '^wine_template$' | python3 -c '
-import json, sys
-tests = json.load(sys.stdin)["tests"]
-print("\n".join(tests[0]["command"][2:]) if tests else "")')
-mapfile -t standin_list <<<"$standins"
 echo "bench: making the template prefix" >&2
-bash "$root/tests/bench/make-template.sh" "$template" ${standin_list[@]+"${standin_list[@]}"} >/dev/null
+make_prefix_like_template "$build" "$template"
 
 XVFB_PID=
 prefix=

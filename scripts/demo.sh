@@ -22,17 +22,10 @@ mkdir -p "$out"
 rm -f "$out"/shot_40.bmp "$out"/shot_100.bmp "$out"/screenshot_40.png "$out"/screenshot_100.png \
       "$out"/install_log.txt "$out"/window_watch.txt "$out"/state_before.txt
 
-winpath() { echo "Z:${1//\//\\}"; }
-
 # The prefix is made the way the test bench makes its template, stand-in tools included.
-standins=$(cd "$build" && ctest --show-only=json-v1 -R '^wine_template$' | python3 -c '
-import json, sys
-tests = json.load(sys.stdin)["tests"]
-print("\n".join(tests[0]["command"][2:]) if tests else "")')
 echo "== making a fresh Wine prefix: $prefix"
 WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
-mapfile -t standin_list <<<"$standins"
-bash "$root/tests/bench/make-template.sh" "$prefix" ${standin_list[@]+"${standin_list[@]}"} >/dev/null
+make_prefix_like_template "$build" "$prefix"
 
 export WINEPREFIX=$prefix
 XVFB_PID=

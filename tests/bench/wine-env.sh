@@ -33,3 +33,20 @@ clone_prefix() {
     [ -f "$template/.update-timestamp" ] && cp "$template/.update-timestamp" "$target/"
     return 0
 }
+
+# A Unix path as Wine's Z: drive shows it.
+winpath() { echo "Z:${1//\//\\}"; }
+
+# Makes a prefix at $2 the way the test run makes its template, with the stand-in tools the
+# x86_64 build tree $1 registered for it.
+make_prefix_like_template() {
+    local build=$1 target=$2 standins
+    standins=$(cd "$build" && ctest --show-only=json-v1 -R '^wine_template$' | python3 -c '
+import json, sys
+tests = json.load(sys.stdin)["tests"]
+print("\n".join(tests[0]["command"][2:]) if tests else "")')
+    local standin_list=()
+    mapfile -t standin_list <<<"$standins"
+    bash "$(dirname "${BASH_SOURCE[0]}")/make-template.sh" "$target" \
+        ${standin_list[@]+"${standin_list[@]}"} >/dev/null
+}
