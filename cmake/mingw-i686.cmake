@@ -1,5 +1,5 @@
-# The shipped product: 32-bit Windows. This kernel cannot execute 32-bit code, so nothing built
-# here is ever run.
+# The shipped product: 32-bit Windows. Its tests run under wine32, through qemu's user-mode
+# emulator, on a 64-bit prefix (as a WOW64 process) or a 32-bit one.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(TOOLCHAIN_PREFIX i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

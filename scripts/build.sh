@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Builds both targets from one source tree: the shipped 32-bit uninstaller (build/i686) and the
-# x86_64 build with its tests and fixtures (build/x86_64), which is what runs here under Wine.
+# Builds the three trees from one source tree:
+#   build/i686        the shipped 32-bit uninstaller (with its x86_64 helper inside)
+#   build/i686-tests  the same sources 32-bit with the suites and fixtures: the 32-bit Windows
+#                     machine, and the component suites as WOW64 processes
+#   build/x86_64      the same sources for x86_64 with the suites, the fixtures of the 64-bit
+#                     machine, and the end-to-end runs of the shipped file
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=${JOBS:-$(nproc)}
+shipped=$root/build/i686/uninstall/uninstall.exe
 cmake --preset i686 >/dev/null
 cmake --build --preset i686 -j"$jobs"
-cmake --preset x86_64 -DUNINSTALL_I686_EXE="$root/build/i686/uninstall/uninstall.exe" >/dev/null
+cmake --preset i686-tests -DUNINSTALL_I686_EXE="$shipped" >/dev/null
+cmake --build --preset i686-tests -j"$jobs"
+cmake --preset x86_64 -DUNINSTALL_I686_EXE="$shipped" \
+    -DUNINSTALL_I686_FIXTURES_DIR="$root/build/i686-tests/tests/fixtures/bin" >/dev/null
 cmake --build --preset x86_64 -j"$jobs"
-echo "shipped 32-bit uninstaller: $root/build/i686/uninstall/uninstall.exe"
+echo "shipped 32-bit uninstaller: $shipped"

@@ -1,7 +1,16 @@
 # Sourced by the bench scripts: how Wine is started here.
-# Only the 64-bit loader: this kernel cannot run 32-bit code, and /usr/bin/wine would pick
-# wine32 if it were ever installed.
-export WINELOADER=/usr/lib/wine/wine64
+#   UNINSTALL_WINE_ARCH=win32  a 32-bit Windows (a WINEARCH=win32 prefix, wine32's loader);
+#                              otherwise a 64-bit Windows, whose 32-bit programs run as WOW64
+#                              processes (Wine starts wine32 for them by itself).
+# 32-bit code runs through qemu's user-mode emulator, which scripts/setup.sh registers.
+if [ "${UNINSTALL_WINE_ARCH:-win64}" = win32 ]; then
+    export WINEARCH=win32
+    export WINELOADER=/usr/lib/wine/wine
+else
+    export WINEARCH=win64
+    export WINELOADER=/usr/lib/wine/wine64
+fi
+# One server for both kinds of prefix: the native one, which qemu need not emulate.
 export WINESERVER=/usr/lib/wine/wineserver64
 # No Mono or Gecko install prompts in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,6 +1,7 @@
-// Registry clean-up against the prefix's registry. These tests run as an x86_64 program on the
-// 64-bit prefix, where "SOFTWARE\WOW6432Node\..." is the key a 32-bit program sees as "SOFTWARE\...":
-// the same key the shipped 32-bit program deletes.
+// Registry clean-up against the prefix's registry, on the 64-bit prefix, as an x86_64 program and
+// as the 32-bit (WOW64) program that ships. The entries are made and looked at in the 64-bit view,
+// where "SOFTWARE\WOW6432Node\..." is the key a 32-bit program sees as "SOFTWARE\...": the same key
+// the shipped program deletes.
 #include <gtest/gtest.h>
 
 #include "core/install_paths.h"

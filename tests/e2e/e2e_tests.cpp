@@ -1,6 +1,7 @@
 // The whole uninstall on a simulated installed machine: the real executable (or the real run
 // sequence with one seam made to fail) against a machine built by the machine builder, checked
-// afterwards. Every scenario is its own CTest entry, so each has a fresh prefix of its own.
+// afterwards. Every scenario is its own CTest entry, so each has a fresh prefix of its own. The
+// machine is a 64-bit or a 32-bit Windows; the places the package uses follow its kind.
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/native_phases.h"
 #include "machine_model.h"
 #include "test_support.h"
 
@@ -17,7 +19,7 @@ namespace {
 const DWORD kRunTimeoutMs = 60000;
 // Where Programs and Features starts an uninstaller: anywhere but its own folder.
 const char kSystemDir[] = "C:\\windows\\system32";
-const std::string kDir = kInstallDir;
+const std::string& kDir = Places().installDir;
 
 MachineOptions InstalledOptions()
 {
@@ -30,6 +32,28 @@ MachineOptions InstalledOptions()
 std::string InDir(const char* relative)
 {
     return kDir + "\\" + relative;
+}
+
+bool UninstallerIs32Bit()
+{
+    DWORD type = 0;
+    return GetBinaryTypeA(UninstallerPath().c_str(), &type) && type == SCS_32BIT_BINARY;
+}
+
+// A 32-bit uninstaller on 64-bit Windows hands the device and package phases to its native
+// helper; everywhere else they run in its own process.
+bool NativeHelperExpected()
+{
+    return Places().windows64 && UninstallerIs32Bit();
+}
+
+// Where the uninstaller under test finds its tools: a 32-bit process on 64-bit Windows is led
+// from system32 to syswow64.
+std::string ToolFolder()
+{
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    return std::string(windows) + (NativeHelperExpected() ? "\\syswow64" : "\\system32");
 }
 
 // ---- the window, as the window watcher saw it ----
@@ -132,8 +156,10 @@ void ExpectBarStoodAt40DuringRemovals(const std::vector<WatchEvent>& events,
         int percent = atoi(event.rest.c_str() + 1);
         double at = watchStart + event.ms;
         if (percent == 40 && at <= lastRemoval) saw40 = true;
-        if (at < lastRemoval - 2) EXPECT_LE(percent, 40) << "label " << event.rest << " at " << at
-                                                          << " before the last removal at " << lastRemoval;
+        if (at < lastRemoval - 2) {
+            EXPECT_LE(percent, 40) << "label " << event.rest << " at " << at
+                                   << " before the last removal at " << lastRemoval;
+        }
     }
     EXPECT_TRUE(saw40) << "the bar did not stand at 40 % while the removals ran";
 }
@@ -186,6 +212,45 @@ double BarReach(const std::string& bmpPath)
     return double(reach - first + 1) / (last - first + 1);
 }
 
+// ---- the native helper, as the watch saw it ----
+
+std::vector<std::string> NativeHelperFoldersLeft()
+{
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::vector<std::string> left;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((std::string(windows) + "\\Temp\\TarveqNative-*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return left;
+    do left.push_back(entry.cFileName);
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return left;
+}
+
+// Where a helper is expected: one fresh folder under the Windows Temp folder holding the helper's
+// image, the helper's process, and nothing of either left afterwards. Elsewhere: none of it.
+void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, bool expected)
+{
+    std::vector<std::string> folders, files;
+    bool process = false;
+    for (const WatchEvent& event : events) {
+        if (event.kind == "helper-folder") folders.push_back(event.rest);
+        if (event.kind == "helper-file") files.push_back(event.rest);
+        if (event.kind == "helper-process") process = true;
+    }
+    EXPECT_TRUE(NativeHelperFoldersLeft().empty()) << "left in the Windows Temp folder: "
+                                                   << NativeHelperFoldersLeft()[0];
+    if (!expected) {
+        EXPECT_TRUE(folders.empty()) << "a helper folder appeared: " << folders[0];
+        EXPECT_FALSE(process) << "a helper process ran";
+        return;
+    }
+    ASSERT_EQ(1u, folders.size()) << "the helper's folder was not seen once";
+    EXPECT_EQ(std::vector<std::string>{folders[0] + "\\tarveq_native_helper.exe"}, files);
+    EXPECT_TRUE(process) << "the helper's process was never seen";
+}
+
 // ---- the machine afterwards ----
 
 // What a run leaves on the installed machine: the package gone, every neighbour still there.
@@ -206,6 +271,10 @@ void ExpectPackageGone(const MachineState& state)
     EXPECT_TRUE(state.policyNeighbour);
     EXPECT_FALSE(state.uninstallEntry);
     EXPECT_TRUE(state.uninstallNeighbour);
+    EXPECT_TRUE(state.decoyInstallDir) << "the other Windows kind's folder went: "
+                                       << Places().decoyInstallDir;
+    EXPECT_TRUE(state.decoyUninstallEntry) << "the other Windows kind's entry went: "
+                                           << Places().decoyUninstallEntry;
 }
 
 std::vector<std::string> TreeEntries(const std::string& dir, const std::string& prefix = "")
@@ -273,9 +342,10 @@ std::string Texts(const std::vector<LogRecord>& records)
 
 // The records a run leaves once the clean-up has deleted the old log: what the walk could not
 // remove (sub-folders first, the install directory last), then the worker's phases in order.
-// noticeFailed: the "Create mapping file failed!" record between the two.
+// beforeRemovals: records expected between the two (a notice that failed, an unusable helper).
 void ExpectRunRecords(const UninstallRun& run, const std::vector<LogRecord>& records,
-                      bool noticeFailed, const std::vector<std::string>& removableSubdirs)
+                      const std::vector<std::string>& beforeRemovals,
+                      const std::vector<std::string>& removableSubdirs)
 {
     SCOPED_TRACE("install log:\n" + Texts(records));
     size_t at = 0;
@@ -296,8 +366,7 @@ void ExpectRunRecords(const UninstallRun& run, const std::vector<LogRecord>& rec
                 last == "delete directory path=" + kDir + " error=32\n")
         << last;
     ++at;
-    std::vector<std::string> expected;
-    if (noticeFailed) expected.push_back("Create mapping file failed!\n");
+    std::vector<std::string> expected = beforeRemovals;
     for (int i = 0; i < 4; ++i) expected.push_back("CallClassInstaller(REMOVE)\n");
     expected.push_back("Uninstall Tarveqwlan650:3\n");
     expected.push_back("Uninstall Tarveqwlan620:4\n");
@@ -323,7 +392,8 @@ void ExpectCleanExit(const UninstallRun& run)
 
 UninstallRun RunInstalled(const std::string& arguments, const char* currentDirectory)
 {
-    return RunInstalledUninstaller(kInstalledUninstaller, arguments, currentDirectory, kRunTimeoutMs);
+    return RunInstalledUninstaller(Places().installedUninstaller, arguments, currentDirectory,
+                                   kRunTimeoutMs);
 }
 
 HANDLE HoldFile(const std::string& path, DWORD share)
@@ -380,8 +450,8 @@ TEST(EndToEnd, InstalledMachine)
     ASSERT_NO_FATAL_FAILURE(watch.Start({
         "--gone", kServiceLogPath, "--gone", "\"" + InDir(kProgramFile) + "\"",
         "--gone-process", "Pellorin.exe", "--gone-process", "Tarveqmodsvc.exe",
-        "--gone-process", "Tarveqportsvc.exe"}));
-    UninstallRun run = RunInstalled("", kInstallDir);
+        "--gone-process", "Tarveqportsvc.exe", "--watch-helper"}));
+    UninstallRun run = RunInstalled("", kDir.c_str());
     ExpectCleanExit(run);
     ASSERT_TRUE(run.logRead) << "no install log right after the exit";
     std::vector<WatchEvent> events = watch.Finish();
@@ -389,7 +459,7 @@ TEST(EndToEnd, InstalledMachine)
     std::vector<LogRecord> records = Records(run.log);
     EXPECT_EQ(std::string::npos, run.log.find("Install Tarveqwlan650 driver package"))
         << "the installer's old records survived the clean-up";
-    ExpectRunRecords(run, records, false, {"logs"});
+    ExpectRunRecords(run, records, {}, {"logs"});
     EXPECT_EQ("opened=created command=1 ack=1 acked=1", NoticeReaderReport());
 
     // The window: created hidden, shown only once preparation had finished.
@@ -412,6 +482,7 @@ TEST(EndToEnd, InstalledMachine)
     EXPECT_GT(at40, 0.33) << "shot at 40 %";
     EXPECT_LT(at40, 0.5) << "shot at 40 %";
     EXPECT_GT(at100, 0.93) << "shot at 100 %";
+    ExpectNativeHelperSeen(events, NativeHelperExpected());
 
     ExpectSelfRemoval();
     MachineState after = ReadMachineState();
@@ -472,7 +543,7 @@ TEST(EndToEnd, ArgumentsAndCloseRequestsChangeNothing)
     UninstallRun run = RunInstalled("/S /quiet --force \"C:\\Some Path\\x.txt\" -uninstall", kSystemDir);
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = watch.Finish();
-    ExpectRunRecords(run, Records(run.log), false, {"logs"});
+    ExpectRunRecords(run, Records(run.log), {}, {"logs"});
     EXPECT_EQ("opened=created command=1 ack=1 acked=1", NoticeReaderReport());
 
     const WatchEvent* close = FindEvent(events, "close-posted");
@@ -490,7 +561,7 @@ TEST(Faults, LogCannotBeWritten)
 {
     std::string problem;
     ASSERT_TRUE(BuildInstalledMachine(InstalledOptions(), &problem)) << problem;
-    HANDLE log = HoldFile(kInstallLogPath, 0);
+    HANDLE log = HoldFile(Places().installLogPath, 0);
     UninstallRun run = RunInstalled("", kSystemDir);
     std::string logBytes = ReadThrough(log);
     CloseHandle(log);
@@ -538,8 +609,8 @@ TEST(Faults, ToolMissing)
 {
     std::string problem;
     ASSERT_TRUE(BuildInstalledMachine(InstalledOptions(), &problem)) << problem;
-    ASSERT_TRUE(DeleteFileA("C:\\windows\\system32\\taskkill.exe"));
-    HANDLE log = HoldFile(kInstallLogPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(DeleteFileA((ToolFolder() + "\\taskkill.exe").c_str())) << ToolFolder();
+    HANDLE log = HoldFile(Places().installLogPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
     UninstallRun run = RunInstalled("", kSystemDir);
     std::string bytes = ReadThrough(log);
     CloseHandle(log);
@@ -555,7 +626,7 @@ TEST(Faults, ToolMissing)
     EXPECT_EQ(std::string("CheckAndDeleteFile: File deleted successfully: ") + kServiceLogPath,
               records[old.size() + 3].text);
     std::vector<LogRecord> rest(records.begin() + old.size() + 4, records.end());
-    ExpectRunRecords(run, rest, false, {"logs"});
+    ExpectRunRecords(run, rest, {}, {"logs"});
 
     ExpectSelfRemoval();
     ExpectPackageGone(ReadMachineState());
@@ -583,7 +654,7 @@ TEST(Faults, NoticeObjectWithHostileDacl)
 
     UninstallRun run = RunInstalled("", kSystemDir);
     ExpectCleanExit(run);
-    ExpectRunRecords(run, Records(run.log), true, {"logs"});
+    ExpectRunRecords(run, Records(run.log), {"Create mapping file failed!\n"}, {"logs"});
     EXPECT_EQ(0, words[0]) << "the uninstaller wrote into an object it was not let into";
     EXPECT_EQ(0, words[1]);
     UnmapViewOfFile(words);
@@ -614,10 +685,36 @@ TEST(Faults, ReaderNeverAcknowledges)
 
     UninstallRun run = RunInstalled("", kSystemDir);
     ExpectCleanExit(run);
-    ExpectRunRecords(run, Records(run.log), false, {"logs"});
+    ExpectRunRecords(run, Records(run.log), {}, {"logs"});
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 10000));
     CloseHandle(process.hProcess);
     EXPECT_EQ("opened=created command=1 ack=0 acked=0", NoticeReaderReport());
+    ExpectSelfRemoval();
+    ExpectPackageGone(ReadMachineState());
+}
+
+// The Windows Temp folder replaced by a file: the native helper has nowhere to be written. One
+// record says so, the phases run in the uninstaller's own process, and the machine ends as it
+// does when the helper runs.
+TEST(Faults, NativeHelperFolderCannotBeMade)
+{
+    ASSERT_TRUE(NativeHelperExpected()) << "only a 32-bit uninstaller on 64-bit Windows has a helper";
+    std::string problem;
+    ASSERT_TRUE(BuildInstalledMachine(InstalledOptions(), &problem)) << problem;
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::string temp = std::string(windows) + "\\Temp";
+    RemoveTestTree(temp);
+    ASSERT_FALSE(DirectoryExists(temp));
+    ASSERT_TRUE(WriteWholeFile(temp, "not a folder"));
+    WindowWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.Start({"--watch-helper"}));
+    UninstallRun run = RunInstalled("", kSystemDir);
+    ExpectCleanExit(run);
+    std::vector<WatchEvent> events = watch.Finish();
+    ExpectRunRecords(run, Records(run.log), {kNativeHelperUnusableRecord}, {"logs"});
+    EXPECT_EQ("opened=created command=1 ack=1 acked=1", NoticeReaderReport());
+    ExpectNativeHelperSeen(events, false);
     ExpectSelfRemoval();
     ExpectPackageGone(ReadMachineState());
 }
@@ -634,7 +731,7 @@ TEST_P(SeamFaults, MachineIsStillUninstalled)
     ASSERT_TRUE(BuildInstalledMachine(options, &problem)) << problem;
     UninstallRun run = RunInstalled(GetParam(), kSystemDir);
     ExpectCleanExit(run);
-    ExpectRunRecords(run, Records(run.log), false, {"logs"});
+    ExpectRunRecords(run, Records(run.log), {}, {"logs"});
     EXPECT_EQ("opened=created command=1 ack=1 acked=1", NoticeReaderReport());
     ExpectSelfRemoval();
     ExpectPackageGone(ReadMachineState());

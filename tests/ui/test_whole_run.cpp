@@ -6,9 +6,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "devices.h"
 #include "test_support.h"
 
 namespace {
@@ -99,7 +101,8 @@ struct Watched {
     RECT windowRect = {};
     std::vector<int> percents;  // every distinct label value read, in the order read
     bool captured = false;
-    int capturedFrom = -1, capturedTo = -1;  // label values read just before and after
+    int unsteadyCaptures = 0, movedCaptures = 0;  // attempts given up: pixels differed, label moved
+    int capturedFrom = -1, capturedTo = -1;  // label values read before and after the capture
     Screen screen;
 };
 
@@ -110,6 +113,40 @@ int LabelPercent(HWND window)
     int value = -1;
     char sign = 0;
     return sscanf(text, "%d%c", &value, &sign) == 2 && sign == '%' ? value : -1;
+}
+
+bool SameWindowPixels(const Screen& a, const Screen& b, const RECT& area)
+{
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int y = std::max(0L, area.top); y < std::min((LONG)a.height, area.bottom); ++y)
+        for (int x = std::max(0L, area.left); x < std::min((LONG)a.width, area.right); ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
+// Keeps a screenshot only when nothing was being drawn: the label reads the same before, between
+// and after two captures, and the window's pixels are the same in both. A single capture can
+// catch the label half-painted (its background filled, its digits not yet drawn); the bar holds
+// still at 40 % while the worker removes, so a steady frame comes soon.
+void CaptureSteadyWindow(HWND window, int percent, Watched* watched)
+{
+    RECT area;
+    if (!GetWindowRect(window, &area)) return;
+    Screen first, second;
+    bool steadyLabel = CaptureScreen(&first) && LabelPercent(window) == percent;
+    Sleep(5);
+    steadyLabel = steadyLabel && CaptureScreen(&second) && LabelPercent(window) == percent;
+    if (!steadyLabel) {
+        ++watched->movedCaptures;
+        return;
+    }
+    if (!SameWindowPixels(first, second, area)) {
+        ++watched->unsteadyCaptures;
+        return;
+    }
+    watched->screen = second;
+    watched->capturedFrom = watched->capturedTo = percent;
+    watched->captured = true;
 }
 
 // Starts the uninstaller and watches it to the end; given a range, the screen is
@@ -145,11 +182,8 @@ Watched RunAndWatch(const std::string& arguments, int captureFrom = -1, int capt
             int percent = LabelPercent(window);
             if (percent >= 0 && (watched.percents.empty() || watched.percents.back() != percent))
                 watched.percents.push_back(percent);
-            if (!watched.captured && percent >= captureFrom && percent <= captureTo) {
-                watched.capturedFrom = percent;
-                watched.captured = CaptureScreen(&watched.screen);
-                watched.capturedTo = LabelPercent(window);
-            }
+            if (!watched.captured && percent >= captureFrom && percent <= captureTo)
+                CaptureSteadyWindow(window, percent, &watched);
         }
         Sleep(1);
     }
@@ -221,13 +255,67 @@ void UseClassicControls()
     RegCloseKey(key);
 }
 
+// The label's text for a percentage, drawn black on white into a 35 x 20 bitmap the way a static
+// control draws its text (the system font, left-aligned, wrapped at word breaks).
+Screen LabelAsTheSystemDrawsIt(int percent)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%3d%%", percent);
+    Screen label;
+    label.width = 35;
+    label.height = 20;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = label.width;
+    info.bmiHeader.biHeight = -label.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screenDc = GetDC(NULL);
+    HDC memoryDc = CreateCompatibleDC(screenDc);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screenDc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ oldBitmap = SelectObject(memoryDc, bitmap);
+    HGDIOBJ oldFont = SelectObject(memoryDc, GetStockObject(SYSTEM_FONT));
+    RECT area = {0, 0, label.width, label.height};
+    FillRect(memoryDc, &area, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetTextColor(memoryDc, RGB(0, 0, 0));
+    SetBkColor(memoryDc, RGB(255, 255, 255));
+    DrawTextA(memoryDc, text, -1, &area, DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK);
+    GdiFlush();
+    const DWORD* source = (const DWORD*)bits;
+    label.pixels.assign(source, source + label.width * label.height);
+    for (DWORD& pixel : label.pixels) pixel &= 0xFFFFFF;
+    SelectObject(memoryDc, oldFont);
+    SelectObject(memoryDc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memoryDc);
+    ReleaseDC(NULL, screenDc);
+    return label;
+}
+
+// Unrelated device nodes for the worker to walk through while the bar stands at 40 %: on an
+// empty machine the removals end before the bar even gets there, and a moving bar gives no
+// steady frame.
+void HoldTheBarAt40()
+{
+    for (int i = 0; i < 300; ++i) {
+        char id[64];
+        snprintf(id, sizeof id, "ROOT\\TQHOLD\\%04d", i);
+        ASSERT_TRUE(CreateDeviceNode(id, {"ROOT\\TQHOLD_DEVICE"})) << id;
+    }
+}
+
 TEST(WholeRun, ScreenshotShowsTheWindowWithItsColours)
 {
     UseClassicControls();
+    ASSERT_NO_FATAL_FAILURE(HoldTheBarAt40());
     Watched watched = RunAndWatch("", 25, 85);
     ASSERT_EQ(0, watched.started);
     EXPECT_EQ(0u, watched.exitCode);
-    ASSERT_TRUE(watched.captured) << "no screenshot while the bar stood between 25 and 85 %";
+    ASSERT_TRUE(watched.captured) << "no steady screenshot while the bar stood between 25 and 85 %: "
+                                  << watched.movedCaptures << " while the label moved, "
+                                  << watched.unsteadyCaptures << " with differing pixels";
     std::string saved = KeepScreenshot(watched.screen, "progress_window.bmp");
     SCOPED_TRACE("screenshot: " + saved + ", label read " + std::to_string(watched.capturedFrom) +
                  " before and " + std::to_string(watched.capturedTo) + " after");
@@ -270,8 +358,19 @@ TEST(WholeRun, ScreenshotShowsTheWindowWithItsColours)
     EXPECT_EQ((298 - unfilledFrom) * 16, window.Count(unfilledFrom, 172, 298, 188, IsWhite))
         << "the unfilled part is not white";
 
-    // The label: black digits on white right of the bar.
-    EXPECT_GT(window.Count(300, 170, 335, 190, IsDark), 10);
+    // The label: black text on white right of the bar, pixel for pixel as the system draws the
+    // label's text in its place. What Wine's own: Wine has no "System" bitmap font and falls back
+    // to DejaVu Sans, in which " 40%" is 36 pixels wide; in the 35-pixel label it wraps after
+    // the leading space, and only the top row of the digits shows below the empty first line.
+    Screen label = LabelAsTheSystemDrawsIt(watched.capturedFrom);
+    int labelDark = 0, mismatched = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 35; ++x) {
+            labelDark += IsDark(label.At(x, y));
+            mismatched += IsDark(label.At(x, y)) != IsDark(window.At(300 + x, 170 + y));
+        }
+    EXPECT_GT(labelDark, 0) << "the label's text draws nothing";
+    EXPECT_EQ(0, mismatched) << "the label is not its text in black";
     EXPECT_GT(window.Count(300, 170, 335, 190, IsWhite), 35 * 20 / 2);
 }
 

@@ -50,7 +50,11 @@ TEST(NativePhases, HelperOnlyUnderWow64OnAmd64)
     for (const Row& row : rows)
         EXPECT_EQ(row.needsHelper, NeedsNativeHelper(row.isWow64, row.nativeMachine))
             << row.isWow64 << " " << std::hex << row.nativeMachine;
-    EXPECT_FALSE(RunningUnderWow64OnAmd64()) << "a 64-bit process is never under WOW64";
+    // The test machine is a 64-bit Windows on AMD64 (a WOW64 directory exists there and only
+    // there): the 32-bit build of these tests is under WOW64, the x86_64 build never is.
+    char wow64Dir[MAX_PATH];
+    ASSERT_NE(0u, GetSystemWow64DirectoryA(wow64Dir, sizeof wow64Dir)) << "not a 64-bit Windows";
+    EXPECT_EQ(sizeof(void*) == 4, RunningUnderWow64OnAmd64());
 }
 
 TEST(NativePhases, HelperFolderIsWritableOnlyBySystemAndAdministrators)
