@@ -5,6 +5,9 @@
 # millisecond timestamps), the time the self-removal script took, and, against it, the floor the
 # run cannot go below (the nine tool runs as measured here, the 100 ms pause, the animation's
 # ~0.2 s); then the shipped 32-bit executable's size. Figures are printed, never asserted.
+# The grown machines and "installed" run the x86_64 build; "installed-i686" runs the shipped
+# 32-bit file on the 64-bit Windows (WOW64, native helper) and "installed-i686-win32" on a 32-bit
+# Windows with the 32-bit fixtures (build/i686-tests).
 #   UNINSTALL_BUILD_DIR=dir   use that x86_64 build tree instead of build/x86_64
 #   UNINSTALL_SKIP_BUILD=1    skip the set-up and the builds
 #   BENCH_ROWS="installed devices=100 ..."   run only these rows
@@ -36,11 +39,12 @@ cleanup() {
 trap cleanup EXIT
 start_private_xvfb
 
-# A fresh machine per row, cloned from the template, with a wineserver of its own.
+# A fresh machine per row, cloned from the template ($1, else the 64-bit one), with a wineserver
+# of its own.
 fresh_prefix() {
     cleanup_prefix
     prefix=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-bench.XXXXXX")
-    clone_prefix "$template" "$prefix"
+    clone_prefix "${1:-$template}" "$prefix"
     export WINEPREFIX=$prefix
     "$WINESERVER" -p
 }
@@ -67,32 +71,48 @@ for _ in 1 2 3; do
     empty_runs+=($(( ($(date +%s%N) - empty_start) / 1000000 )))
 done
 
-rows=${BENCH_ROWS:-"installed devices=10 devices=100 devices=1000 infs=0 infs=100 infs=600 files=10 files=1000 files=10000"}
+shipped=$root/build/i686/uninstall/uninstall.exe
+i686_bin=$root/build/i686-tests/tests/fixtures/bin
+template32=$out/template-win32
+loader64=$WINELOADER
+rows=${BENCH_ROWS:-"installed installed-i686 installed-i686-win32 devices=10 devices=100 devices=1000 infs=0 infs=100 infs=600 files=10 files=1000 files=10000"}
 results=$out/results.txt
 : >"$results"
 for row in $rows; do
+    exe=$build/uninstall/uninstall.exe row_bin=$bin row_template=$template
+    WINELOADER=$loader64 WINEARCH=win64
     case $row in
         installed) options=() ;;
+        installed-i686) options=() exe=$shipped ;;
+        installed-i686-win32)
+            options=() exe=$shipped row_bin=$i686_bin row_template=$template32
+            if [ ! -d "$template32" ]; then
+                echo "bench: making the 32-bit Windows template" >&2
+                bash "$root/tests/bench/make-template.sh" "$template32" win32 \
+                    "$i686_bin/taskkill.exe" "$i686_bin/timeout.exe" >/dev/null
+            fi
+            WINELOADER=/usr/lib/wine/wine WINEARCH=win32 ;;
         devices=*) options=(--devices "${row#devices=}") ;;
         infs=*) options=(--infs "${row#infs=}") ;;
         files=*) options=(--files "${row#files=}") ;;
         *) echo "bench: unknown row $row" >&2; exit 2 ;;
     esac
     echo "bench: $row" >&2
-    fresh_prefix
+    fresh_prefix "$row_template"
     build_start=$(date +%s.%N)
-    "$WINELOADER" "$bin/machine_builder.exe" build --uninstaller "$(winpath "$build/uninstall/uninstall.exe")" \
+    "$WINELOADER" "$row_bin/machine_builder.exe" build --uninstaller "$(winpath "$exe")" \
         ${options[@]+"${options[@]}"} >/dev/null
     build_s=$(echo "$(date +%s.%N) - $build_start" | bc)
     log=$out/$row.log
     rm -f "$log"
     # Started as Programs and Features starts it (not from inside its folder, which the script
     # could then not remove: see the end-to-end tests).
-    "$WINELOADER" "$bin/machine_builder.exe" run --cwd 'C:\windows\system32' --wait-removal \
+    "$WINELOADER" "$row_bin/machine_builder.exe" run --cwd 'C:\windows\system32' --wait-removal \
         --log-copy "$(winpath "$log")" >"$out/$row.run"
     echo "$row $build_s $out/$row.run $log" >>"$results"
 done
 cleanup_prefix
+WINELOADER=$loader64 WINEARCH=win64
 
 python3 - "$results" "$tools_ms" "${empty_runs[*]}" <<'EOF'
 import re, sys
@@ -104,7 +124,7 @@ def ms_of_day(stamp):
 floor = tools_ms + 100 + 101 * 2
 print()
 print("full run of the uninstaller under Wine (ms); phases from the install log's timestamps")
-print(f"{'machine':<14} {'wall':>6} {'floor':>6} {'prep':>12} {'devices':>12} {'packages':>12} {'rest':>12} {'script':>7} {'build s':>8}")
+print(f"{'machine':<21} {'wall':>6} {'floor':>6} {'prep':>12} {'devices':>12} {'packages':>12} {'rest':>12} {'script':>7} {'build s':>8}")
 for line in open(results):
     row, build_s, run_file, log_file = line.split()
     run = dict(l.split(" ", 1) for l in open(run_file).read().splitlines() if " " in l)
@@ -119,7 +139,8 @@ for line in open(results):
     def last(prefix):
         times = [t for t, body in records if body.startswith(prefix)]
         return times[-1] if times else None
-    prep_end = last("delete directory path=C:\\Program Files (x86)\\TARVEQ error=")
+    prep_end = max([last(f"delete directory path={root}\\TARVEQ error=") or 0
+                    for root in ("C:\\Program Files (x86)", "C:\\Program Files")]) or None
     dev_end = last("CallClassInstaller(REMOVE)")
     pkg_end = last("Uninstall ")
     marks = [started, prep_end, dev_end, pkg_end, ended]
@@ -132,10 +153,10 @@ for line in open(results):
         cells.append(f"{span:.0f} {100 * span / wall:3.0f}%")
         previous = mark
     removal = run.get("removal_ms", "-").split()[0]
-    print(f"{row:<14} {wall:6.0f} {floor:6.0f} {cells[0]:>12} {cells[1]:>12} {cells[2]:>12} {cells[3]:>12} {removal:>7} {float(build_s):8.1f}")
+    print(f"{row:<21} {wall:6.0f} {floor:6.0f} {cells[0]:>12} {cells[1]:>12} {cells[2]:>12} {cells[3]:>12} {removal:>7} {float(build_s):8.1f}")
 print()
 if empty_runs:
-    print(f"{'empty':<14} {sorted(empty_runs)[len(empty_runs) // 2]:6d} {floor:6.0f}   (median of {len(empty_runs)}: {empty_runs} ms, Wine process start included)")
+    print(f"{'empty':<21} {sorted(empty_runs)[len(empty_runs) // 2]:6d} {floor:6.0f}   (median of {len(empty_runs)}: {empty_runs} ms, Wine process start included)")
 print(f"floor = nine tool runs ({tools_ms:.0f} ms measured here) + 100 ms pause + 101 animation steps of 2 ms")
 print("prep: start to the last clean-up record (process start, window, nine tools, pause, files);")
 print("devices: to the last device removal (threads, window shown, notice, enumeration);")

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The README's main command: set-up, both builds, then the uninstaller's whole run on a simulated
-# installed machine under Wine. Makes a fresh prefix (out/demo-prefix), installs the package on it
-# with the machine builder, runs the uninstaller from inside its install directory as an
+# The README's main command: set-up, the builds, then the shipped 32-bit uninstaller's whole run
+# on a simulated installed 64-bit Windows under Wine, where it runs as a WOW64 process and hands
+# the device and package removal to its native helper. Makes a fresh prefix (out/demo-prefix),
+# installs the package on it with the machine builder, runs the uninstaller from inside its
+# install directory as an
 # installed uninstaller runs, shows the window (on $DISPLAY if set, else on a private Xvfb),
 # saves screenshots at 40 % and 100 % and prints the machine before and after, and the log.
 set -euo pipefail
-#   UNINSTALL_BUILD_DIR=dir   use that x86_64 build tree instead of build/x86_64
+#   UNINSTALL_BUILD_DIR=dir   use that x86_64 build tree (fixtures) instead of build/x86_64
 #   UNINSTALL_SKIP_BUILD=1    skip the set-up and the builds (the trees are already there)
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
@@ -46,11 +48,12 @@ fi
 builder() { "$WINELOADER" "$bin/machine_builder.exe" "$@"; }
 
 echo "== installing the package on the machine"
-builder build --uninstaller "$(winpath "$build/uninstall/uninstall.exe")"
+shipped=$root/build/i686/uninstall/uninstall.exe
+builder build --uninstaller "$(winpath "$shipped")"
 builder state --save "$(winpath "$out/state_before.txt")" >/dev/null
 
 "$WINELOADER" "$bin/window_watch.exe" --report "$(winpath "$out/window_watch.txt")" \
-    --shots "$(winpath "$out")" --timeout 120000 &
+    --shots "$(winpath "$out")" --watch-helper --timeout 120000 &
 watch_pid=$!
 for _ in $(seq 1 200); do
     grep -q ready "$out/window_watch.txt" 2>/dev/null && break
@@ -74,8 +77,8 @@ else
     echo "(empty)"
 fi
 
-echo "== what the window showed"
-grep -E '"(  0|  0%| 10| 40| 99|100)%?"|hidden|visible|gone' "$out/window_watch.txt" | sed 's/^/   ms /' || true
+echo "== what the window showed, and the native helper seen while it ran"
+grep -E '"(  0|  0%| 10| 40| 99|100)%?"|hidden|visible|gone|helper-' "$out/window_watch.txt" | sed 's/^/   ms /' || true
 for percent in 40 100; do
     if [ -f "$out/shot_$percent.bmp" ]; then
         convert "$out/shot_$percent.bmp" "$out/screenshot_$percent.png"
@@ -85,5 +88,4 @@ for percent in 40 100; do
         echo "screenshot at $percent %: not taken (the window never showed it long enough)"
     fi
 done
-shipped=$root/build/i686/uninstall/uninstall.exe
 echo "shipped 32-bit uninstaller: $shipped ($(stat -c %s "$shipped") bytes)"

@@ -74,6 +74,10 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
 
 TEST(RegistryCleanup, On32BitSystemsTheEntryWithoutWow6432NodeGoes)
 {
+    BOOL wow64 = FALSE;
+    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64)
+        GTEST_SKIP() << "a WOW64 process reaches the WOW6432Node entry by either path; the 32-bit "
+                        "Windows machine's end-to-end runs show this branch";
     ASSERT_TRUE(CreateUninstallEntry(kWow64Entry));
     ASSERT_TRUE(CreateUninstallEntry(kNativeEntry));
     std::string log = LogPathForTest("uninstall_entry_32");
