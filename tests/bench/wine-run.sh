@@ -34,4 +34,7 @@ if [ -n "${UNINSTALL_PREFIX_SETUP:-}" ]; then
     $UNINSTALL_PREFIX_SETUP "$scenario" || exit 3
 fi
 "$WINELOADER" "$@"
-exit $?
+status=$?
+# A program that dies before it prints leaves CTest nothing to show: say how it ended.
+[ "$status" = 0 ] || echo "wine-run: $(basename "$1") exited with $status" >&2
+exit $status

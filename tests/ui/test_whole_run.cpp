@@ -23,7 +23,9 @@ struct Screen {
     DWORD At(int x, int y) const { return pixels[(size_t)y * width + x]; }
 };
 
-bool CaptureScreen(Screen* screen)
+// The whole screen's size; only the given area is copied (the rest stays black), since the
+// fewer pixels a capture copies, the sooner it is done.
+bool CaptureScreen(Screen* screen, const RECT& area)
 {
     screen->width = GetSystemMetrics(SM_CXSCREEN);
     screen->height = GetSystemMetrics(SM_CYSCREEN);
@@ -41,8 +43,8 @@ bool CaptureScreen(Screen* screen)
     bool ok = false;
     if (bitmap) {
         HGDIOBJ old = SelectObject(memoryDc, bitmap);
-        ok = BitBlt(memoryDc, 0, 0, screen->width, screen->height, screenDc, 0, 0,
-                    SRCCOPY | CAPTUREBLT) != 0;
+        ok = BitBlt(memoryDc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                    screenDc, area.left, area.top, SRCCOPY | CAPTUREBLT) != 0;
         GdiFlush();
         const DWORD* source = (const DWORD*)bits;
         screen->pixels.assign(source, source + (size_t)screen->width * screen->height);
@@ -133,9 +135,9 @@ void CaptureSteadyWindow(HWND window, int percent, Watched* watched)
     RECT area;
     if (!GetWindowRect(window, &area)) return;
     Screen first, second;
-    bool steadyLabel = CaptureScreen(&first) && LabelPercent(window) == percent;
+    bool steadyLabel = CaptureScreen(&first, area) && LabelPercent(window) == percent;
     Sleep(5);
-    steadyLabel = steadyLabel && CaptureScreen(&second) && LabelPercent(window) == percent;
+    steadyLabel = steadyLabel && CaptureScreen(&second, area) && LabelPercent(window) == percent;
     if (!steadyLabel) {
         ++watched->movedCaptures;
         return;
@@ -296,10 +298,10 @@ Screen LabelAsTheSystemDrawsIt(int percent)
 
 // Unrelated device nodes for the worker to walk through while the bar stands at 40 %: on an
 // empty machine the removals end before the bar even gets there, and a moving bar gives no
-// steady frame.
+// steady frame. A thousand nodes hold it for about half a second to two seconds.
 void HoldTheBarAt40()
 {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         char id[64];
         snprintf(id, sizeof id, "ROOT\\TQHOLD\\%04d", i);
         ASSERT_TRUE(CreateDeviceNode(id, {"ROOT\\TQHOLD_DEVICE"})) << id;

@@ -98,6 +98,45 @@ TEST(NativePhases, ImageThatCannotStartLeavesNothingBehind)
     EXPECT_EQ(0, CountHelperFolders());
 }
 
+// The helper's file still open somewhere (as a just-ended image can be) when the clean-up starts:
+// the deletion may succeed at once while the file lingers until its last handle goes, so the
+// folder is not empty yet. The clean-up waits for it rather than leave the folder behind.
+struct HeldFile {
+    HANDLE handle;
+    DWORD holdMs;
+};
+
+DWORD WINAPI ReleaseLater(void* argument)
+{
+    HeldFile* held = (HeldFile*)argument;
+    Sleep(held->holdMs);
+    CloseHandle(held->handle);
+    return 0;
+}
+
+TEST(NativePhases, HelperFolderGoesEvenWhileItsFileIsStillOpen)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    for (DWORD share : {(DWORD)(FILE_SHARE_READ | FILE_SHARE_DELETE), (DWORD)FILE_SHARE_READ}) {
+        SCOPED_TRACE(share);
+        std::string folder = std::string(temp) + "TarveqNativeTest-" + std::to_string(share);
+        std::string file = folder + "\\tarveq_native_helper.exe";
+        ASSERT_TRUE(MakeDirectories(folder));
+        ASSERT_TRUE(WriteWholeFile(file, "MZ image"));
+        HeldFile held = {CreateFileA(file.c_str(), GENERIC_READ, share, NULL, OPEN_EXISTING, 0, NULL),
+                         300};
+        ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
+        HANDLE releaser = CreateThread(NULL, 0, ReleaseLater, &held, 0, NULL);
+        ASSERT_TRUE(releaser != NULL);
+
+        EXPECT_TRUE(RemoveHelperFiles(folder.c_str(), file.c_str()));
+        EXPECT_FALSE(DirectoryExists(folder)) << folder;
+        WaitForSingleObject(releaser, 5000);
+        CloseHandle(releaser);
+    }
+}
+
 TEST(NativePhases, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
 {
     std::string image = HelperImage();

@@ -82,14 +82,22 @@ static bool WriteHelperFile(const char* file, const void* image, DWORD imageSize
     return CloseHandle(handle) && ok;
 }
 
-static void RemoveHelperFiles(const char* folder, const char* file)
+bool RemoveHelperFiles(const char* folder, const char* file)
 {
-    // The image of a process that has just ended can stay mapped for a moment.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (DeleteFileA(file) || GetLastError() == ERROR_FILE_NOT_FOUND) break;
+    // The image of a process that has just ended can stay mapped for a moment, and a deletion
+    // can succeed while the file is still open: it then goes only with the last handle, and until
+    // then the folder is not empty. Both are retried, for at most five seconds.
+    bool fileGone = false;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (!fileGone) fileGone = DeleteFileA(file) || GetLastError() == ERROR_FILE_NOT_FOUND;
+        if (fileGone) {
+            if (RemoveDirectoryA(folder)) return true;
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        }
         Sleep(10);
     }
-    RemoveDirectoryA(folder);
+    return false;
 }
 
 int RunNativeHelperImage(const void* image, DWORD imageSize)

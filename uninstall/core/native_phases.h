@@ -5,6 +5,8 @@
 //   RunningUnderWow64OnAmd64()                 asks the system
 //   CreateHelperFolder(path)                   a fresh folder only SYSTEM and Administrators write
 //   RunNativeHelperImage(image, size)          writes, runs and deletes the helper; kNativeHelper*
+//   RemoveHelperFiles(folder, file)            deletes the helper's file and folder, waiting for a
+//                                              just-ended image to let go; false if they stay
 //   RunDeviceAndPackagePhases()                the two phases, in the helper or in-process
 //   RunDeviceAndPackagePhasesWith(...)         the same with the decision and the image given
 #pragma once
@@ -24,5 +26,6 @@ bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine);
 bool RunningUnderWow64OnAmd64();
 bool CreateHelperFolder(const char* path);
 int RunNativeHelperImage(const void* image, DWORD imageSize);
+bool RemoveHelperFiles(const char* folder, const char* file);
 void RunDeviceAndPackagePhases();
 void RunDeviceAndPackagePhasesWith(bool useNativeHelper, const void* image, DWORD imageSize);
