@@ -204,13 +204,13 @@ struct CloseRequest {
     {"Alt+F4", WM_SYSKEYDOWN, VK_F4, (LPARAM)(KF_ALTDOWN << 16) | 1},
 };
 
-TEST(ProgressWindow, RefusesToCloseUntilTheWorkerHasFinished)
+TEST(ProgressWindow, RefusesEveryCloseRequest)
 {
     for (const CloseRequest& request : kCloseRequests) {
         SCOPED_TRACE(request.name);
         CreateFreshWindow();
         ShowWindow(gProgressUi.window, SW_SHOW);
-        for (LONG progress : {0L, 40L, 99L, 100L}) {
+        for (LONG progress : {0L, 40L, 99L, 100L, (LONG)kProgressFinished}) {
             InterlockedExchange(&gProgressUi.progress, progress);
             PostMessageA(gProgressUi.window, request.message, request.wParam, request.lParam);
             bool quit = false;
@@ -218,12 +218,11 @@ TEST(ProgressWindow, RefusesToCloseUntilTheWorkerHasFinished)
             EXPECT_TRUE(IsWindow(gProgressUi.window)) << "closed at " << progress;
             EXPECT_FALSE(quit) << "quit at " << progress;
         }
-        InterlockedExchange(&gProgressUi.progress, kProgressFinished);
-        PostMessageA(gProgressUi.window, request.message, request.wParam, request.lParam);
+        // Only the window's own end (the animation's WM_DESTROY) ends the loop, with code 0.
+        SendMessageA(gProgressUi.window, WM_DESTROY, 0, 0);
         bool quit = false;
         WPARAM code = 99;
         DrainMessages(100, &quit, &code);
-        EXPECT_FALSE(IsWindow(gProgressUi.window)) << "not closed after the worker finished";
         EXPECT_TRUE(quit);
         EXPECT_EQ(0u, code);
     }

@@ -76,10 +76,11 @@ LRESULT CALLBACK ProgressWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     }
     case WM_CLOSE:
-        // Closing would post the quit message and cut the removals off half-way. Alt+F4 and
-        // SC_CLOSE both arrive here through the default handling.
-        if (gProgressUi.progress != kProgressFinished) return 0;
-        break;
+        // The window goes by itself once the bar is full. Closing it before would post the quit
+        // message and cut the removals off half-way, or, once the worker has finished, cut the
+        // bar off before it shows the end (the worker is often done while the bar still climbs).
+        // Alt+F4 and SC_CLOSE both arrive here through the default handling.
+        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -3,7 +3,8 @@
 //   gProgressUi              its one instance
 //   kProgressFinished        the progress value that means the worker has finished (120)
 //   CreateProgressWindow()   registers "MyWindows" and creates the hidden window and controls
-//   ProgressWndProc()        the window procedure; refuses close requests until the worker is done
+//   ProgressWndProc()        the window procedure; refuses every close request (the window ends
+//                            itself once the bar is full)
 #pragma once
 #include <windows.h>
 
