@@ -419,20 +419,27 @@ std::string ReadThrough(HANDLE file)
 // directory as an installed uninstaller is, watched from outside. The script must remove the
 // folder even so: it is started with the uninstaller's current directory, and a folder that is
 // a process's current directory cannot be removed (Windows and Wine alike).
-// On the usual machine the removals end before the bar has even reached 40 %; with a thousand
-// more device nodes the enumeration takes about a second, long enough to see the bar wait there.
+// On the usual machine the removals end before the bar has even reached 40 %, and how far the
+// bar gets first depends on how soon Wine shows the window. So the watch holds the native helper,
+// which does the removals, from the moment it appears until the label has reached 40 %; a
+// thousand more device nodes then keep the removals going a while after the release.
 TEST(EndToEnd, BarStandsAt40WhileTheWorkerRemoves)
 {
+    ASSERT_TRUE(NativeHelperExpected()) << "the helper is what the watch holds";
     MachineOptions options = InstalledOptions();
     options.extraDeviceNodes = 1000;
     std::string problem;
     ASSERT_TRUE(BuildInstalledMachine(options, &problem)) << problem;
     WindowWatch watch;
-    ASSERT_NO_FATAL_FAILURE(watch.Start({}));
+    ASSERT_NO_FATAL_FAILURE(watch.Start({"--hold-helper-until-40"}));
     UninstallRun run = RunInstalled("", "C:\\windows\\system32");
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = watch.Finish();
     ASSERT_TRUE(run.logRead);
+    const WatchEvent* held = FindEvent(events, "helper-held");
+    const WatchEvent* released = FindEvent(events, "helper-released");
+    ASSERT_TRUE(held && released) << "the helper was not held";
+    EXPECT_NE("0", held->rest) << "no thread of the helper could be held";
     ExpectBarRanThrough(events);
     ExpectBarStoodAt40DuringRemovals(events, Records(run.log));
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "devices.h"
+#include "processes.h"
 #include "test_support.h"
 
 namespace {
@@ -103,7 +103,8 @@ struct Watched {
     RECT windowRect = {};
     std::vector<int> percents;  // every distinct label value read, in the order read
     bool captured = false;
-    int unsteadyCaptures = 0, movedCaptures = 0;  // attempts given up: pixels differed, label moved
+    // Attempts given up: pixels differed, the label moved, nothing of the uninstaller was held.
+    int unsteadyCaptures = 0, movedCaptures = 0, unheldCaptures = 0;
     int capturedFrom = -1, capturedTo = -1;  // label values read before and after the capture
     Screen screen;
 };
@@ -126,18 +127,29 @@ bool SameWindowPixels(const Screen& a, const Screen& b, const RECT& area)
     return true;
 }
 
-// Keeps a screenshot only when nothing was being drawn: the label reads the same before, between
-// and after two captures, and the window's pixels are the same in both. A single capture can
-// catch the label half-painted (its background filled, its digits not yet drawn); the bar holds
-// still at 40 % while the worker removes, so a steady frame comes soon.
-void CaptureSteadyWindow(HWND window, int percent, Watched* watched)
+// Takes the screenshot with the uninstaller held still: every thread of it but the window's own
+// is suspended (the animation between two steps, the worker wherever it is), the window's thread
+// is given a moment to finish what it was drawing, and the shot is kept only when the label reads
+// the same before and after and two captures agree pixel for pixel. A capture of the running
+// window can catch the label half-painted (its background filled, its digits not yet drawn).
+void CaptureSteadyWindow(HWND window, int captureFrom, int captureTo, Watched* watched)
 {
     RECT area;
-    if (!GetWindowRect(window, &area)) return;
+    DWORD processId = 0;
+    DWORD windowThread = GetWindowThreadProcessId(window, &processId);
+    if (!windowThread || !GetWindowRect(window, &area)) return;
+    int held = SetThreadsSuspended(processId, windowThread, true);
+    Sleep(100);
     Screen first, second;
-    bool steadyLabel = CaptureScreen(&first, area) && LabelPercent(window) == percent;
-    Sleep(5);
+    int percent = LabelPercent(window);  // where the bar was held, which may be a step on
+    bool steadyLabel = percent >= captureFrom && percent <= captureTo && CaptureScreen(&first, area);
+    Sleep(20);
     steadyLabel = steadyLabel && CaptureScreen(&second, area) && LabelPercent(window) == percent;
+    SetThreadsSuspended(processId, windowThread, false);
+    if (held == 0) {
+        ++watched->unheldCaptures;
+        return;
+    }
     if (!steadyLabel) {
         ++watched->movedCaptures;
         return;
@@ -185,7 +197,7 @@ Watched RunAndWatch(const std::string& arguments, int captureFrom = -1, int capt
             if (percent >= 0 && (watched.percents.empty() || watched.percents.back() != percent))
                 watched.percents.push_back(percent);
             if (!watched.captured && percent >= captureFrom && percent <= captureTo)
-                CaptureSteadyWindow(window, percent, &watched);
+                CaptureSteadyWindow(window, captureFrom, captureTo, &watched);
         }
         Sleep(1);
     }
@@ -296,28 +308,16 @@ Screen LabelAsTheSystemDrawsIt(int percent)
     return label;
 }
 
-// Unrelated device nodes for the worker to walk through while the bar stands at 40 %: on an
-// empty machine the removals end before the bar even gets there, and a moving bar gives no
-// steady frame. A thousand nodes hold it for about half a second to two seconds.
-void HoldTheBarAt40()
-{
-    for (int i = 0; i < 1000; ++i) {
-        char id[64];
-        snprintf(id, sizeof id, "ROOT\\TQHOLD\\%04d", i);
-        ASSERT_TRUE(CreateDeviceNode(id, {"ROOT\\TQHOLD_DEVICE"})) << id;
-    }
-}
-
 TEST(WholeRun, ScreenshotShowsTheWindowWithItsColours)
 {
     UseClassicControls();
-    ASSERT_NO_FATAL_FAILURE(HoldTheBarAt40());
     Watched watched = RunAndWatch("", 25, 85);
     ASSERT_EQ(0, watched.started);
     EXPECT_EQ(0u, watched.exitCode);
     ASSERT_TRUE(watched.captured) << "no steady screenshot while the bar stood between 25 and 85 %: "
                                   << watched.movedCaptures << " while the label moved, "
-                                  << watched.unsteadyCaptures << " with differing pixels";
+                                  << watched.unsteadyCaptures << " with differing pixels, "
+                                  << watched.unheldCaptures << " with no thread held";
     std::string saved = KeepScreenshot(watched.screen, "progress_window.bmp");
     SCOPED_TRACE("screenshot: " + saved + ", label read " + std::to_string(watched.capturedFrom) +
                  " before and " + std::to_string(watched.capturedTo) + " after");
