@@ -18,6 +18,16 @@ XVFB_PID=
 cleanup() {
     "$WINESERVER" -k >/dev/null 2>&1
     "$WINESERVER" -w >/dev/null 2>&1
+    # A Wine process that is waiting outside the server when the server goes never notices (the
+    # headless console host of a hidden child the test left running, such as the self-removal
+    # script's interpreter, does this), and it still holds this test's output pipe: ctest would
+    # wait for it until the timeout. Every process of this prefix that is left goes now.
+    local environ pid
+    for environ in $(grep -lzxF "WINEPREFIX=$scenario" /proc/[0-9]*/environ 2>/dev/null); do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" = "$$" ] || [ "$pid" = "${XVFB_PID:-}" ] || kill -9 "$pid" 2>/dev/null
+    done
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     if [ "${UNINSTALL_KEEP_PREFIX:-0}" = 1 ]; then
         echo "wine-run: prefix kept at $scenario" >&2

@@ -1,8 +1,15 @@
 // The self-removal script: its bytes, and its real run by Wine's cmd (with the stand-in timeout)
 // on throwaway folders of the test machine. No folder here holds a link: Wine's rd follows links.
+//
+// Wine keeps no DACL on files, and every process of a prefix runs as the same user with full
+// access, so what the script's folder keeps out can only be shown on Windows. Here the folder's
+// descriptor is checked as the product hands it to CreateDirectoryA, and what Wine can show is
+// shown: nothing the user's own programs left in the user's temp folder or in the Windows Temp
+// folder is ever run, and nothing of the script or its folder is left behind.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/install_paths.h"
 #include "core/self_removal.h"
@@ -11,12 +18,14 @@
 
 namespace {
 
+const char kMarker[] = "C:\\tests\\hostile_marker.txt";
+
 std::string ExpectedScript(const std::string& installDir, const std::string& scriptPath,
-                           const char* lineEnd)
+                           const std::string& scriptFolder, const char* lineEnd)
 {
     return std::string("@echo off") + lineEnd + "timeout /t 2 /nobreak >nul 2>nul" + lineEnd +
            "rd /S /Q \"" + installDir + "\"" + lineEnd + "del /F /Q \"" + scriptPath +
-           "\" >nul 2>nul" + lineEnd;
+           "\" >nul 2>nul & rd \"" + scriptFolder + "\" >nul 2>nul" + lineEnd;
 }
 
 void UseTempFolder(const std::string& folder)
@@ -32,14 +41,72 @@ InstallPaths PathsFor(const std::string& installDir)
     return paths;
 }
 
-// Polls until neither path exists; false after 20 s.
-bool WaitUntilGone(const std::string& folder, const std::string& file)
+std::string WindowsTemp()
+{
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    return std::string(windows) + "\\Temp";
+}
+
+// The script folders under parent, as full paths.
+std::vector<std::string> ScriptFolders(const std::string& parent)
+{
+    std::vector<std::string> folders;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((parent + "\\" + kSelfRemovalFolderPrefix + "-*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return folders;
+    do folders.push_back(parent + "\\" + entry.cFileName);
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return folders;
+}
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = entry.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+// Polls until the install directory and every script folder under parent are gone; false after
+// 20 s.
+bool WaitUntilGone(const std::string& installDir, const std::string& parent)
 {
     for (int i = 0; i < 400; ++i) {
-        if (!DirectoryExists(folder) && !FileExists(file)) return true;
+        if (!DirectoryExists(installDir) && ScriptFolders(parent).empty()) return true;
         Sleep(50);
     }
     return false;
+}
+
+// Polls until none of the paths exists; false after 20 s.
+bool WaitUntilPathsGone(const std::vector<std::string>& paths)
+{
+    for (int i = 0; i < 400; ++i) {
+        bool any = false;
+        for (const std::string& path : paths) any = any || GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!any) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+int LaunchWatched(const InstallPaths& paths, const std::string& parent)
+{
+    SelfRemovalPlace place = {parent.c_str(), WatchedCreateDirectory};
+    return LaunchSelfRemovalIn(&paths, &place);
+}
+
+std::string HostileScript()
+{
+    return std::string("@echo off\r\necho planted>\"") + kMarker + "\"\r\n";
 }
 
 }  // namespace
@@ -47,53 +114,95 @@ bool WaitUntilGone(const std::string& folder, const std::string& file)
 TEST(SelfRemovalScript, FormatsTheFourLines)
 {
     const std::string dir = "C:\\Program Files (x86)\\TARVEQ";
-    const std::string script = "C:\\Users\\me\\AppData\\Local\\Temp\\uninstall_temp.bat";
-    std::string expected = ExpectedScript(dir, script, "\n");
+    const std::string folder = "C:\\Windows\\Temp\\TarveqRemoval-12-345-0";
+    const std::string script = folder + "\\uninstall_temp.bat";
+    std::string expected = ExpectedScript(dir, script, folder, "\n");
     char buffer[1024];
-    ASSERT_EQ(0, FormatSelfRemovalScript(buffer, sizeof buffer, dir.c_str(), script.c_str()));
+    ASSERT_EQ(0, FormatSelfRemovalScript(buffer, sizeof buffer, dir.c_str(), script.c_str(), folder.c_str()));
     EXPECT_EQ(expected, buffer);
-    EXPECT_EQ(0, FormatSelfRemovalScript(buffer, expected.size() + 1, dir.c_str(), script.c_str()));
-    EXPECT_EQ(-1, FormatSelfRemovalScript(buffer, expected.size(), dir.c_str(), script.c_str()));
+    EXPECT_EQ(0, FormatSelfRemovalScript(buffer, expected.size() + 1, dir.c_str(), script.c_str(),
+                                         folder.c_str()));
+    EXPECT_EQ(-1, FormatSelfRemovalScript(buffer, expected.size(), dir.c_str(), script.c_str(),
+                                          folder.c_str()));
     EXPECT_STREQ("", buffer);
 }
 
-// A temporary folder with spaces, an old longer script in it, and an install directory with the
-// .log files the clean-up spares: the script is rewritten, started, waits, and then the folder
-// and the script itself are gone.
-TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryAndItself)
+// /D keeps the AutoRun commands of the user's registry out of the elevated interpreter. Wine's
+// cmd runs no AutoRun commands at all, so only this text can show it here.
+TEST(SelfRemovalScript, InterpreterRunsTheScriptWithoutAutoRunThenRemovesItsFolder)
+{
+    const std::string folder = "C:\\Windows\\Temp\\TarveqRemoval-12-345-0";
+    const std::string script = folder + "\\uninstall_temp.bat";
+    std::string expected = "cmd /D /S /C \"\"" + script + "\" & rd \"" + folder + "\" >nul 2>nul\"";
+    char buffer[1024];
+    ASSERT_EQ(0, FormatSelfRemovalCommand(buffer, sizeof buffer, script.c_str(), folder.c_str()));
+    EXPECT_EQ(expected, buffer);
+    EXPECT_EQ(-1, FormatSelfRemovalCommand(buffer, expected.size(), script.c_str(), folder.c_str()));
+    EXPECT_STREQ("", buffer);
+}
+
+// The folder made for the script, in a parent with spaces: made once, through the product's own
+// folder code with the protected SYSTEM-and-Administrators descriptor; the script is written
+// there, byte for byte, started, waits, and then the install directory, the script and its
+// folder are all gone. An old, longer script in the user's temp folder is left as it was.
+TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
 {
     std::string log = LogPathForTest("self_removal");
-    const std::string temp = "C:\\tests\\temp with spaces\\";
-    ASSERT_TRUE(MakeDirectories(temp.substr(0, temp.size() - 1)));
-    UseTempFolder(temp);
-    char reported[MAX_PATH];
-    ASSERT_EQ(temp.size(), GetTempPathA(sizeof reported, reported));
-    const std::string script = temp + "uninstall_temp.bat";
-    ASSERT_TRUE(WriteWholeFile(script, std::string(2000, 'O')));
+    const std::string userTemp = "C:\\tests\\user temp with spaces\\";
+    ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
+    UseTempFolder(userTemp);
+    const std::string oldScript = userTemp + "uninstall_temp.bat";
+    ASSERT_TRUE(WriteWholeFile(oldScript, std::string(2000, 'O')));
+    const std::string parent = "C:\\tests\\windows temp with spaces";
+    ASSERT_TRUE(MakeDirectories(parent));
     const std::string installDir = "C:\\tests\\throwaway dir\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log", "Pellorin.log", "old.log\\kept.txt",
                                              "logs\\Tarveqmodsvc.log", ".config", "install_log.txt"}));
     InstallPaths paths = PathsFor(installDir);
+    gFolderCreationWatch = FolderCreationWatch();
+
+    ASSERT_EQ(0, LaunchWatched(paths, parent));
+
+    ASSERT_EQ(1u, gFolderCreationWatch.paths.size());
+    const std::string folder = gFolderCreationWatch.paths[0];
+    EXPECT_EQ(0u, folder.find(parent + "\\" + kSelfRemovalFolderPrefix + "-")) << folder;
+    EXPECT_EQ("", gFolderCreationWatch.descriptorProblems[0]);
+    EXPECT_EQ(std::vector<std::string>{folder}, ScriptFolders(parent));
+    const std::string script = folder + "\\uninstall_temp.bat";
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(script, &bytes));
+    EXPECT_EQ(ExpectedScript(installDir, script, folder, "\r\n"), bytes);
+    Sleep(1000);
+    EXPECT_TRUE(DirectoryExists(installDir)) << "the script did not wait";
+    EXPECT_TRUE(WaitUntilGone(installDir, parent));
+    EXPECT_FALSE(DirectoryExists(folder)) << "the script's folder was left behind";
+    EXPECT_TRUE(DirectoryExists("C:\\tests\\throwaway dir"));
+    ASSERT_TRUE(ReadWholeFile(oldScript, &bytes));
+    EXPECT_EQ(std::string(2000, 'O'), bytes) << "the user's own file was touched";
+    EXPECT_FALSE(FileExists(log));
+}
+
+// The product's own place: one fresh folder in the Windows folder's Temp holding only the
+// script, and afterwards nothing of either.
+TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
+{
+    const std::string installDir = "C:\\tests\\throwaway windows temp\\TARVEQ";
+    ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
+    InstallPaths paths = PathsFor(installDir);
+    ASSERT_TRUE(ScriptFolders(WindowsTemp()).empty());
 
     ASSERT_EQ(0, LaunchSelfRemoval(&paths));
 
-    std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(script, &bytes));
-    EXPECT_EQ(ExpectedScript(installDir, script, "\r\n"), bytes);
-    Sleep(1000);
-    EXPECT_TRUE(DirectoryExists(installDir)) << "the script did not wait";
-    EXPECT_TRUE(WaitUntilGone(installDir, script));
-    EXPECT_TRUE(DirectoryExists("C:\\tests\\throwaway dir"));
-    EXPECT_FALSE(FileExists(log));
+    std::vector<std::string> folders = ScriptFolders(WindowsTemp());
+    ASSERT_EQ(1u, folders.size());
+    EXPECT_EQ(std::vector<std::string>{"uninstall_temp.bat"}, Entries(folders[0]));
+    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTemp()));
 }
 
 // An installed uninstaller is usually started from its own folder. A script that inherited that
 // folder as its current directory could empty it but never remove it.
 TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
 {
-    const std::string temp = "C:\\tests\\temp3\\";
-    ASSERT_TRUE(MakeDirectories(temp.substr(0, temp.size() - 1)));
-    UseTempFolder(temp);
     const std::string installDir = "C:\\tests\\throwaway cwd\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log", "bin\\Pellorin.log"}));
     InstallPaths paths = PathsFor(installDir);
@@ -105,51 +214,67 @@ TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
     SetCurrentDirectoryA(previous);  // as the uninstaller's own exit lets go of the folder
 
     ASSERT_EQ(0, launched);
-    EXPECT_TRUE(WaitUntilGone(installDir, temp + "uninstall_temp.bat"));
+    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTemp()));
 }
 
 TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
 {
-    const std::string temp = "C:\\tests\\temp2\\";
-    ASSERT_TRUE(MakeDirectories(temp.substr(0, temp.size() - 1)));
-    UseTempFolder(temp);
     InstallPaths paths = PathsFor("C:\\tests\\never_installed\\TARVEQ");
 
     ASSERT_EQ(0, LaunchSelfRemoval(&paths));
 
-    EXPECT_TRUE(FileExists(temp + "uninstall_temp.bat"));
-    EXPECT_TRUE(WaitUntilGone(paths.installDir, temp + "uninstall_temp.bat"));
+    std::vector<std::string> folders = ScriptFolders(WindowsTemp());
+    ASSERT_EQ(1u, folders.size());
+    EXPECT_TRUE(FileExists(folders[0] + "\\uninstall_temp.bat"));
+    EXPECT_TRUE(WaitUntilGone(paths.installDir, WindowsTemp()));
 }
 
-// Every failure returns -1, logs nothing and leaves no script.
-TEST(SelfRemovalRun, FailuresReturnMinusOneWithoutRecordOrScript)
+// Every failure returns -1, logs nothing and leaves neither script nor folder: a folder made
+// before the failure is removed again.
+TEST(SelfRemovalRun, FailuresReturnMinusOneWithoutRecordScriptOrFolder)
 {
     std::string log = LogPathForTest("self_removal_fail");
+    const std::string userTemp = "C:\\tests\\temp fail\\";
+    ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
+    UseTempFolder(userTemp);
     InstallPaths paths = PathsFor("C:\\tests\\throwaway\\TARVEQ");
-    const std::string missingFolder = "C:\\tests\\no such temp\\";
+    // Long enough that the folder's name fits in 260 bytes, but not the script's name in it.
+    const std::string tightParent = "C:\\tests\\" + std::string(213, 'p');
+    ASSERT_TRUE(MakeDirectories(tightParent));
+    const std::string takenParent = "C:\\tests\\taken";
+    ASSERT_TRUE(MakeDirectories(takenParent));
     const struct {
         const char* label;
-        std::string temp;
+        std::string parent;
+        int plantFolders;
+        DWORD refuseWith;
+        size_t calls;  // creation attempts the product makes
     } cases[] = {
-        {"temp path longer than the buffer", "C:\\" + std::string(290, 't') + "\\"},
-        {"script name does not fit", "C:\\" + std::string(240, 't') + "\\"},
-        {"temp folder missing", missingFolder},
+        {"folder name does not fit", "C:\\" + std::string(250, 't'), 0, 0, 0},
+        {"script name does not fit in the folder", tightParent, 0, 0, 1},
+        {"parent folder missing", "C:\\tests\\no such parent", 0, 0, 1},
+        {"folder creation refused", "C:\\tests", 0, ERROR_ACCESS_DENIED, 1},
+        {"every fresh name already taken", takenParent, 16, 0, 16},
     };
     for (const auto& c : cases) {
-        UseTempFolder(c.temp);
-        EXPECT_EQ(-1, LaunchSelfRemoval(&paths)) << c.label;
+        gFolderCreationWatch = FolderCreationWatch();
+        gFolderCreationWatch.plantFolders = c.plantFolders;
+        gFolderCreationWatch.refuseWith = c.refuseWith;
+        EXPECT_EQ(-1, LaunchWatched(paths, c.parent)) << c.label;
+        EXPECT_EQ(c.calls, gFolderCreationWatch.paths.size()) << c.label;
+        for (const std::string& folder : ScriptFolders(c.parent))
+            EXPECT_EQ(std::vector<std::string>{"planted.txt"}, Entries(folder))
+                << c.label << ": " << folder << " was made or changed by the product";
+        EXPECT_EQ(size_t(c.plantFolders), ScriptFolders(c.parent).size()) << c.label;
     }
-    EXPECT_FALSE(FileExists(missingFolder + "uninstall_temp.bat"));
+    EXPECT_FALSE(FileExists(userTemp + "uninstall_temp.bat"));
     EXPECT_FALSE(FileExists(log));
 }
 
-// Without the command interpreter the script cannot start: it is deleted again.
+// Without the command interpreter the script cannot start: it and its folder are deleted again.
 TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsDeleted)
 {
     std::string log = LogPathForTest("self_removal_no_cmd");
-    const std::string temp = "C:\\tests\\temp3\\";
-    ASSERT_TRUE(MakeDirectories(temp.substr(0, temp.size() - 1)));
-    UseTempFolder(temp);
     char system[MAX_PATH];
     GetSystemDirectoryA(system, sizeof system);
     std::string cmd = std::string(system) + "\\cmd.exe", moved = std::string(system) + "\\cmd_moved.exe";
@@ -160,6 +285,89 @@ TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsDeleted)
     MoveFileA(moved.c_str(), cmd.c_str());
 
     EXPECT_EQ(-1, result);
-    EXPECT_FALSE(FileExists(temp + "uninstall_temp.bat"));
+    EXPECT_TRUE(ScriptFolders(WindowsTemp()).empty());
     EXPECT_FALSE(FileExists(log));
+}
+
+// A hostile "uninstall_temp.bat" that a program of the same user made in the user's temp folder
+// beforehand and holds open: never run, never touched, and the install directory still goes.
+TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
+{
+    const std::string userTemp = "C:\\tests\\user temp\\";
+    ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
+    UseTempFolder(userTemp);
+    const std::string planted = userTemp + "uninstall_temp.bat";
+    ASSERT_TRUE(WriteWholeFile(planted, HostileScript()));
+    HANDLE held = CreateFileA(planted.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    DeleteFileA(kMarker);
+    const std::string installDir = "C:\\tests\\throwaway hostile\\TARVEQ";
+    ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
+    InstallPaths paths = PathsFor(installDir);
+
+    ASSERT_EQ(0, LaunchSelfRemoval(&paths));
+    bool gone = WaitUntilGone(installDir, WindowsTemp());
+    CloseHandle(held);
+
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(FileExists(kMarker)) << "the planted script ran";
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(planted, &bytes));
+    EXPECT_EQ(HostileScript(), bytes);
+}
+
+// Every user may create files in the Windows Temp folder, and the interpreter looks for
+// "timeout" in its current directory before the path (Wine's cmd as Windows' does: started in
+// the Windows Temp folder, it runs a timeout.bat planted there). The script is therefore started
+// in the system directory, and programs planted in either temp folder never run.
+TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
+{
+    const std::string userTemp = "C:\\tests\\user temp 2\\";
+    ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
+    UseTempFolder(userTemp);
+    std::vector<std::string> planted;
+    for (const std::string& folder : {WindowsTemp() + "\\", userTemp})
+        for (const char* name : {"timeout.bat", "timeout.cmd"}) {
+            planted.push_back(folder + name);
+            ASSERT_TRUE(WriteWholeFile(planted.back(), HostileScript()));
+        }
+    DeleteFileA(kMarker);
+    const std::string installDir = "C:\\tests\\throwaway planted\\TARVEQ";
+    ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
+    InstallPaths paths = PathsFor(installDir);
+
+    ASSERT_EQ(0, LaunchSelfRemoval(&paths));
+    Sleep(1000);
+    EXPECT_TRUE(DirectoryExists(installDir)) << "the system's timeout did not wait";
+    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTemp()));
+
+    EXPECT_FALSE(FileExists(kMarker)) << "a planted program ran";
+    for (const std::string& path : planted) DeleteFileA(path.c_str());
+}
+
+// A name the product picks that another program takes first (a folder or a file, made just
+// before the product's own call) is never used: the script goes into the next fresh name, and
+// the planted folder is left as it was.
+TEST(SelfRemovalSafety, NameTakenFirstIsNeverUsed)
+{
+    const std::string parent = "C:\\tests\\race parent";
+    ASSERT_TRUE(MakeDirectories(parent));
+    const std::string installDir = "C:\\tests\\throwaway race\\TARVEQ";
+    ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
+    InstallPaths paths = PathsFor(installDir);
+    gFolderCreationWatch = FolderCreationWatch();
+    gFolderCreationWatch.plantFolders = 1;
+    gFolderCreationWatch.plantFiles = 1;
+
+    ASSERT_EQ(0, LaunchWatched(paths, parent));
+
+    const std::vector<std::string> tried = gFolderCreationWatch.paths;
+    ASSERT_EQ(3u, tried.size());
+    EXPECT_NE(tried[0], tried[2]);
+    EXPECT_NE(tried[1], tried[2]);
+    EXPECT_TRUE(FileExists(tried[2] + "\\uninstall_temp.bat"));
+    EXPECT_TRUE(WaitUntilPathsGone({installDir, tried[2]}));
+    EXPECT_EQ(std::vector<std::string>{"planted.txt"}, Entries(tried[0]));
+    EXPECT_TRUE(FileExists(tried[1]));
 }

@@ -10,6 +10,7 @@
 #include "core/file_cleanup.h"
 #include "core/install_paths.h"
 #include "core/run_sequence.h"
+#include "core/hidden_process.h"
 #include "core/service_shutdown.h"
 #include "install_tree.h"
 #include "log_records.h"
@@ -35,8 +36,9 @@ struct ToolCall {
     bool finished = false;
 };
 
-// Reads the recorded calls; fails the test when two calls overlap or a call never ended.
-std::vector<ToolCall> ReadToolCalls()
+// Reads the recorded calls; fails the test when two calls overlap or a call never ended, except
+// for a call with the command line stopped, which must never end (it was stopped at its bound).
+std::vector<ToolCall> ReadToolCalls(const std::string& stopped = "")
 {
     std::vector<ToolCall> calls;
     std::string bytes;
@@ -50,7 +52,7 @@ std::vector<ToolCall> ReadToolCalls()
         std::string what, tool, pid;
         words >> tick >> what >> tool >> pid;
         if (what == "begin") {
-            EXPECT_TRUE(calls.empty() || calls.back().finished)
+            EXPECT_TRUE(calls.empty() || calls.back().finished || calls.back().commandLine == stopped)
                 << "a call began before the previous one ended: " << line;
             ToolCall call;
             call.tool = tool;
@@ -60,13 +62,15 @@ std::vector<ToolCall> ReadToolCalls()
             calls.push_back(call);
         } else if (what == "end") {
             EXPECT_TRUE(!calls.empty() && !calls.back().finished) << line;
+            EXPECT_TRUE(calls.empty() || calls.back().commandLine != stopped) << "the stopped call ended: " << line;
             if (!calls.empty()) {
                 calls.back().ended = tick;
                 calls.back().finished = true;
             }
         }
     }
-    EXPECT_TRUE(calls.empty() || calls.back().finished) << "the last call never ended";
+    EXPECT_TRUE(calls.empty() || calls.back().finished || calls.back().commandLine == stopped)
+        << "the last call never ended";
     return calls;
 }
 
@@ -85,6 +89,22 @@ void LoadScAsNative()
                                              NULL, 0, KEY_SET_VALUE, NULL, &key, NULL));
     RegSetValueExA(key, "sc.exe", 0, REG_SZ, (const BYTE*)"native", 7);
     RegCloseKey(key);
+}
+
+// sc replaced by a recording copy of the stand-in (the service manager is not needed here).
+void RecordScCalls()
+{
+    std::string sc = SystemPath("sc.exe");
+    ASSERT_TRUE(MoveFileA(sc.c_str(), SystemPath("sc_wine.exe").c_str()));
+    ASSERT_TRUE(CopyFileA(FixturePath("taskkill.exe").c_str(), sc.c_str(), FALSE));
+    LoadScAsNative();
+}
+
+std::string StoppedRecord(const char* commandLine)
+{
+    char record[512];
+    snprintf(record, sizeof record, kCommandStoppedRecord, commandLine);
+    return record;
 }
 
 Strings Messages(const std::string& log)
@@ -207,4 +227,50 @@ TEST(RunHiddenCommand, ToolThatCannotStartReturnsMinusOne)
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ("TASKKILL /F /IM nothing_here.exe /T", calls[0].commandLine);
     EXPECT_EQ(2u, Messages(log).size());
+}
+
+// The fourth command's tool does its work and then never ends: with the bound shortened to two
+// seconds it is stopped, one record names its command line, the five after it still run in
+// order, each to its end, and no tool process is left.
+TEST(ShutdownBound, CommandThatNeverEndsIsStoppedAndTheRestStillRun)
+{
+    std::string log = LogPathForTest("shutdown_bound");
+    ASSERT_NO_FATAL_FAILURE(RecordScCalls());
+    const char* hanging = kExpectedCommandLines[3];
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
+    DeleteFileA(kToolCalls);
+    gWaitBounds.toolRunMs = 2000;
+
+    StopPackageServices();
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
+
+    EXPECT_EQ(Strings{StoppedRecord(hanging)}, Messages(log));
+    std::vector<ToolCall> calls = ReadToolCalls(hanging);
+    ASSERT_EQ(9u, calls.size());
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(kExpectedCommandLines[i], calls[i].commandLine) << i;
+        EXPECT_EQ(i != 3, calls[i].finished) << i;
+        if (i > 0) {
+            EXPECT_GT(calls[i].began, calls[i - 1].began) << i;
+        }
+    }
+    EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe")) << "the stopped tool still runs";
+}
+
+TEST(ShutdownBound, RunHiddenCommandStopsOnlyWhatOutlivesItsBound)
+{
+    std::string log = LogPathForTest("hidden_bound");
+    const char* hanging = "TASKKILL /F /IM never_here.exe /T";
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "500");
+    gWaitBounds.toolRunMs = 3000;
+
+    EXPECT_EQ(0, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T"))
+        << "a tool that ends within its bound is not stopped";
+    EXPECT_EQ(-2, RunHiddenCommand("taskkill.exe", hanging));
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
+
+    EXPECT_EQ(Strings{StoppedRecord(hanging)}, Messages(log));
+    EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe"));
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/native_phases.h"
+#include "core/service_shutdown.h"
 #include "machine_model.h"
+#include "services.h"
 #include "test_support.h"
 
 namespace {
@@ -417,8 +419,9 @@ std::string ReadThrough(HANDLE file)
 
 // The main scenario: the installed machine, the uninstaller started from inside its install
 // directory as an installed uninstaller is, watched from outside. The script must remove the
-// folder even so: it is started with the uninstaller's current directory, and a folder that is
-// a process's current directory cannot be removed (Windows and Wine alike).
+// folder even so: it is started in the system directory, not in the uninstaller's current
+// directory, since a folder that is a process's current directory cannot be removed (Windows
+// and Wine alike).
 // On the usual machine the removals end before the bar has even reached 40 %, and how far the
 // bar gets first depends on how soon Wine shows the window. So the watch holds the native helper,
 // which does the removals, from the moment it appears until the label has reached 40 %; a
@@ -702,7 +705,8 @@ TEST(Faults, ReaderNeverAcknowledges)
 
 // The Windows Temp folder replaced by a file: the native helper has nowhere to be written. One
 // record says so, the phases run in the uninstaller's own process, and the machine ends as it
-// does when the helper runs.
+// does when the helper runs, but for the install directory: the self-removal script's protected
+// folder goes in the same place, so there is no script either, and what the clean-up spares stays.
 TEST(Faults, NativeHelperFolderCannotBeMade)
 {
     ASSERT_TRUE(NativeHelperExpected()) << "only a 32-bit uninstaller on 64-bit Windows has a helper";
@@ -722,8 +726,12 @@ TEST(Faults, NativeHelperFolderCannotBeMade)
     ExpectRunRecords(run, Records(run.log), {kNativeHelperUnusableRecord}, {"logs"});
     EXPECT_EQ("opened=created command=1 ack=1 acked=1", NoticeReaderReport());
     ExpectNativeHelperSeen(events, false);
-    ExpectSelfRemoval();
-    ExpectPackageGone(ReadMachineState());
+    Sleep(3000);  // a script, had there been one, would have done its work by now
+    EXPECT_EQ(0, CountSelfRemovalFolders());
+    MachineState after = ReadMachineState();
+    EXPECT_TRUE(after.installDirExists);
+    EXPECT_EQ(3, after.installLogFiles) << "the clean-up spares the .log files";
+    ExpectPackageGone(after);
 }
 
 // The real run sequence with the window or a thread made to fail, installed in place of the
@@ -752,3 +760,174 @@ INSTANTIATE_TEST_SUITE_P(Run, SeamFaults,
                                  if (*c != '-') name += *c;
                              return name;
                          });
+
+// ---- what an unelevated program of the same user can do to the elevated run ----
+
+namespace {
+
+const char kHostileMarker[] = "C:\\tests\\hostile_marker.txt";
+
+std::string UserTempScript()
+{
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    return std::string(temp) + "uninstall_temp.bat";
+}
+
+std::string HostileScript()
+{
+    return std::string("@echo off\r\necho planted>\"") + kHostileMarker + "\"\r\n";
+}
+
+}  // namespace
+
+// A hostile "uninstall_temp.bat" planted in the user's temp folder beforehand and held open: the
+// run never runs it and never touches it, and the install directory still goes, with nothing of
+// the real script or its folder left.
+TEST(Faults, HostileScriptInTheUserTemp)
+{
+    std::string problem;
+    ASSERT_TRUE(BuildInstalledMachine(InstalledOptions(), &problem)) << problem;
+    DeleteFileA(kHostileMarker);
+    const std::string planted = UserTempScript();
+    ASSERT_TRUE(WriteWholeFile(planted, HostileScript()));
+    HANDLE held = HoldFile(planted, FILE_SHARE_READ | FILE_SHARE_WRITE);
+
+    UninstallRun run = RunInstalled("", kSystemDir);
+    ExpectCleanExit(run);
+    ExpectSelfRemoval();
+    CloseHandle(held);
+
+    EXPECT_FALSE(FileExists(kHostileMarker)) << "the planted script ran";
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(planted, &bytes));
+    EXPECT_EQ(HostileScript(), bytes) << "the planted script was touched";
+    EXPECT_EQ(0, CountSelfRemovalFolders());
+    ExpectPackageGone(ReadMachineState());
+}
+
+// A program of the same user keeps rewriting, extending and holding open the user-temp script
+// through the whole run: whatever moment the run writes or starts its script, the hostile one
+// never runs. (The fixture races only the user's temp folder; the script's own folder keeps it
+// out by its DACL, which Wine does not enforce, so that part can only be shown on Windows.)
+TEST(Faults, UserTempScriptRewrittenThroughTheRun)
+{
+    std::string problem;
+    ASSERT_TRUE(BuildInstalledMachine(InstalledOptions(), &problem)) << problem;
+    DeleteFileA(kHostileMarker);
+    const std::string report = "C:\\tests\\temp_rewriter.txt";
+    DeleteFileA(report.c_str());
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "TempRewriterReady");
+    HANDLE stop = CreateEventA(NULL, TRUE, FALSE, "TempRewriterStop");
+    std::string commandLine = "\"" + FixturePath("temp_rewriter.exe") + "\" --marker " + kHostileMarker +
+                              " --report " + report;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL,
+                               kSystemDir, &startup, &process));
+    CloseHandle(process.hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 10000)) << "the rewriter never started";
+
+    UninstallRun run = RunInstalled("", kSystemDir);
+    ExpectCleanExit(run);
+    ExpectSelfRemoval();
+    SetEvent(stop);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 10000));
+    CloseHandle(process.hProcess);
+    CloseHandle(ready);
+    CloseHandle(stop);
+
+    std::string rewrites;
+    ASSERT_TRUE(ReadWholeFile(report, &rewrites));
+    EXPECT_GT(atol(rewrites.c_str() + strlen("rewrites=")), 10) << "the rewriter hardly ran: " << rewrites;
+    EXPECT_FALSE(FileExists(kHostileMarker)) << "a rewritten script ran";
+    ExpectPackageGone(ReadMachineState());
+}
+
+// ---- a shutdown tool that never ends ----
+
+namespace {
+
+struct RecordedCall {
+    std::string commandLine;
+    bool ended = false;
+};
+
+// The stand-in tools' calls from C:\tests\tool_calls.txt, in the order they began.
+std::vector<RecordedCall> RecordedToolCalls()
+{
+    std::vector<RecordedCall> calls;
+    std::string bytes;
+    if (!ReadWholeFile("C:\\tests\\tool_calls.txt", &bytes)) return calls;
+    std::vector<std::string> pids;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        char what[16] = "", tool[64] = "", pid[16] = "";
+        int used = 0;
+        if (sscanf(line.c_str(), "%*s %15s %63s %15s %n", what, tool, pid, &used) < 3) continue;
+        if (strcmp(what, "begin") == 0) {
+            RecordedCall call;
+            call.commandLine = line.substr(used);
+            calls.push_back(call);
+            pids.push_back(pid);
+        } else if (strcmp(what, "end") == 0) {
+            for (size_t i = 0; i < pids.size(); ++i)
+                if (pids[i] == pid) calls[i].ended = true;
+        }
+    }
+    return calls;
+}
+
+}  // namespace
+
+// The second taskkill kills its service's processes and then hangs. With the bound of each
+// command shortened to three seconds through the run's seam, the run completes and exits 0,
+// one record names the stopped command line, the other eight commands still run in order (the
+// three services are gone, so every sc command did its work), and the run is otherwise the
+// usual one. The log is held open with sharing so that preparation's records survive.
+TEST(Faults, ToolThatNeverEnds)
+{
+    MachineOptions options = InstalledOptions();
+    options.uninstallerSource = FixturePath("seam_runner.exe");
+    std::string problem;
+    ASSERT_TRUE(BuildInstalledMachine(options, &problem)) << problem;
+    const char* hanging = "TASKKILL /F /IM Tarveqmodsvc.exe /T";
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
+    DeleteFileA("C:\\tests\\tool_calls.txt");
+    HANDLE log = HoldFile(Places().installLogPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    UninstallRun run = RunInstalled("--tool-bound-ms 3000", kSystemDir);
+    std::string bytes = ReadThrough(log);
+    CloseHandle(log);
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
+    ExpectCleanExit(run);
+
+    std::vector<LogRecord> records = Records(bytes);
+    SCOPED_TRACE("install log:\n" + Texts(records));
+    std::vector<LogRecord> old = Records(kOldInstallLog);
+    ASSERT_GT(records.size(), old.size() + 2);
+    for (size_t i = 0; i < old.size(); ++i) EXPECT_EQ(old[i].text, records[i].text);
+    char stopped[256];
+    snprintf(stopped, sizeof stopped, kCommandStoppedRecord, hanging);
+    EXPECT_EQ(stopped, records[old.size()].text);
+    EXPECT_EQ(std::string("CheckAndDeleteFile: File deleted successfully: ") + kServiceLogPath,
+              records[old.size() + 1].text);
+    std::vector<LogRecord> rest(records.begin() + old.size() + 2, records.end());
+    ExpectRunRecords(run, rest, {}, {"logs"});
+
+    std::vector<RecordedCall> calls = RecordedToolCalls();
+    ASSERT_EQ(3u, calls.size());
+    const char* expected[] = {"TASKKILL /F /IM Pellorin.exe /T", hanging, "TASKKILL /F /IM Tarveqportsvc.exe /T"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(expected[i], calls[i].commandLine) << i;
+        EXPECT_EQ(i != 1, calls[i].ended) << i;
+    }
+    EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe")) << "the stopped tool still runs";
+    ExpectSelfRemoval();
+    ExpectPackageGone(ReadMachineState());
+}

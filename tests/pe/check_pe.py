@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, imports
-from Windows system DLLs only, and the manifest and version resources embedded in it.
+from Windows system DLLs only, Terminal-Server aware with ASLR and DEP, the manifest and version
+resources embedded in it, and the native x86_64 helper it carries (the same hardening plus
+high-entropy ASLR, and system DLLs only).
 
     check_pe.py EXE    exit 0 when every check holds, 1 when one fails, 77 when EXE is not given
 """
@@ -34,6 +36,13 @@ RT_VERSION = 16
 IDR_NATIVE_HELPER = 101
 RT_MANIFEST = 24
 
+# IMAGE_DLLCHARACTERISTICS_*
+HIGH_ENTROPY_VA = 0x0020
+DYNAMIC_BASE = 0x0040
+NX_COMPAT = 0x0100
+TERMINAL_SERVER_AWARE = 0x8000
+IMAGE_FILE_RELOCS_STRIPPED = 0x0001
+
 failures = []
 
 
@@ -60,9 +69,12 @@ class Pe:
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, coff)
         optional = coff + 20
         (self.magic,) = struct.unpack_from("<H", data, optional)
-        (self.subsystem,) = struct.unpack_from("<H", data, optional + 68)
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         directories = optional + (96 if self.magic == 0x10B else 112)
+        self.import_rva, self.import_size = struct.unpack_from("<II", data, directories + 8 * 1)
         self.resource_rva, self.resource_size = struct.unpack_from("<II", data, directories + 8 * 2)
+        self.reloc_rva, self.reloc_size = struct.unpack_from("<II", data, directories + 8 * 5)
+        self.dll_characteristics_at = optional + 70
         self.sections = []
         table = optional + optional_size
         for i in range(sections):
@@ -74,6 +86,23 @@ class Pe:
             if va <= rva < va + size:
                 return raw + rva - va
         raise ValueError("RVA %#x outside every section" % rva)
+
+    def string_at(self, rva):
+        at = self.offset(rva)
+        return self.data[at:self.data.index(b"\0", at)].decode("ascii", errors="replace")
+
+    def imports(self):
+        """The names of the DLLs the import directory names, in its order."""
+        names = []
+        if not self.import_rva:
+            return names
+        at = self.offset(self.import_rva)
+        while True:
+            descriptor = struct.unpack_from("<IIIII", self.data, at)
+            if not any(descriptor):
+                return names
+            names.append(self.string_at(descriptor[3]))
+            at += 20
 
     def resources(self):
         """Yields (type, name, language, bytes) for every resource; ids as integers, names as str."""
@@ -125,6 +154,27 @@ def check_headers(pe):
     check(pe.symbol_table == 0 and pe.symbols == 0, "not stripped: %d COFF symbols" % pe.symbols)
 
 
+def check_hardening(pe, what, high_entropy):
+    """Terminal-Server aware (else GetWindowsDirectoryA may give a per-user folder on a Remote
+    Desktop host), ASLR with the relocations it needs, DEP; high-entropy ASLR where asked."""
+    flags = pe.dll_characteristics
+    wanted = [(TERMINAL_SERVER_AWARE, "Terminal-Server aware"), (DYNAMIC_BASE, "dynamic base (ASLR)"),
+              (NX_COMPAT, "NX compatible (DEP)")]
+    if high_entropy:
+        wanted.append((HIGH_ENTROPY_VA, "high-entropy ASLR"))
+    for flag, name in wanted:
+        check(flags & flag, "%s is not marked %s (DllCharacteristics %#06x)" % (what, name, flags))
+    check(not pe.characteristics & IMAGE_FILE_RELOCS_STRIPPED and pe.reloc_rva and pe.reloc_size,
+          "%s has no base relocations, so ASLR cannot move it" % what)
+
+
+def check_system_imports(imported, what):
+    imported = [name.lower() for name in imported]
+    check(imported, "%s imports no DLL" % what)
+    foreign = sorted(set(imported) - SYSTEM_DLLS)
+    check(not foreign, "%s imports DLLs that are not Windows system DLLs: %s" % (what, ", ".join(foreign)))
+
+
 def check_manifest(text):
     check("common-controls" not in text.lower(),
           "the manifest names the common controls (a version-6 dependency)")
@@ -158,6 +208,13 @@ def check_native_helper(blob):
     check(helper.machine == 0x8664, "native helper machine %#x, not AMD64" % helper.machine)
     check(helper.magic == 0x20B, "native helper is not PE32+")
     check(helper.subsystem == 2, "native helper subsystem %d, not GUI" % helper.subsystem)
+    check_hardening(helper, "the native helper", high_entropy=True)
+    try:
+        imported = helper.imports()
+    except (ValueError, struct.error) as error:
+        check(False, "the native helper's import directory cannot be read (%s)" % error)
+        return
+    check_system_imports(imported, "the native helper")
 
 
 def main():
@@ -173,6 +230,7 @@ def main():
 
     check_tools_view(exe)
     check_headers(pe)
+    check_hardening(pe, "the uninstaller", high_entropy=False)
     resources = list(pe.resources())
     manifests = [(name, blob) for kind, name, _, blob in resources if kind == RT_MANIFEST]
     if check(len(manifests) == 1, "expected one RT_MANIFEST, found %d" % len(manifests)):

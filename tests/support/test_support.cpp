@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <sddl.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -126,4 +127,51 @@ std::string LogPathForTest(const char* name)
     DeleteFileA(path.c_str());
     snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", path.c_str());
     return path;
+}
+
+std::string AdminOnlyDescriptorProblem(PSECURITY_DESCRIPTOR descriptor)
+{
+    if (!descriptor) return "no descriptor at all (the folder would inherit the parent's)";
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorControl(descriptor, &control, &revision)) return "unreadable descriptor";
+    if (!(control & SE_DACL_PROTECTED)) return "not protected: entries of the parent would be inherited";
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = NULL;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted)) return "unreadable DACL";
+    if (!present || !dacl) return "a null DACL lets everyone in";
+    if (dacl->AceCount != 2) return "DACL has " + std::to_string(dacl->AceCount) + " entries, not 2";
+    const WELL_KNOWN_SID_TYPE expected[] = {WinLocalSystemSid, WinBuiltinAdministratorsSid};
+    const char* const names[] = {"SYSTEM", "Administrators"};
+    for (int i = 0; i < 2; ++i) {
+        ACCESS_ALLOWED_ACE* ace = NULL;
+        if (!GetAce(dacl, i, (void**)&ace)) return "unreadable entry";
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) return "entry " + std::to_string(i) + " does not allow";
+        if (ace->Mask != (DWORD)FILE_ALL_ACCESS) return std::string("entry for ") + names[i] + " is not full access";
+        if (!IsWellKnownSid(&ace->SidStart, expected[i]))
+            return "entry " + std::to_string(i) + " is not for " + names[i];
+    }
+    return "";
+}
+
+FolderCreationWatch gFolderCreationWatch;
+
+BOOL WINAPI WatchedCreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    FolderCreationWatch& watch = gFolderCreationWatch;
+    int call = (int)watch.paths.size();
+    watch.paths.push_back(path);
+    watch.descriptorProblems.push_back(
+        security ? AdminOnlyDescriptorProblem(security->lpSecurityDescriptor) : "no security attributes");
+    if (watch.refuseWith) {
+        SetLastError(watch.refuseWith);
+        return FALSE;
+    }
+    if (call < watch.plantFolders) {
+        CreateDirectoryA(path, NULL);
+        WriteWholeFile(std::string(path) + "\\planted.txt", "planted");
+    } else if (call < watch.plantFolders + watch.plantFiles) {
+        WriteWholeFile(path, "planted");
+    }
+    return CreateDirectoryA(path, security);
 }

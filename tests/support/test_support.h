@@ -6,10 +6,17 @@
 //   RunProcess(...)               runs a command line, waits at most timeoutMs, kills it after that
 //   ReadWholeFile / WriteWholeFile / FileExists / DirectoryExists / MakeDirectories
 //   LogPathForTest(name)          points the program's log at a fresh file of the test's own
+//   AdminOnlyDescriptorProblem(d) "" when d is protected with exactly the SYSTEM and
+//                                 Administrators full-access entries, else what is wrong
+//   FolderCreationWatch, WatchedCreateDirectory   a CreateDirectoryA for the product's folder
+//                                 seam: records every path and what is wrong with the descriptor
+//                                 handed over, and can plant the folder (or a file of that name)
+//                                 first, as a racing program would, or refuse the call
 #pragma once
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 std::string EnvironmentValue(const char* name);
 std::string HostPathToWindows(const std::string& unixPath);
@@ -30,3 +37,16 @@ bool MakeDirectories(const std::string& path);
 void RemoveTestTree(const std::string& path);
 
 std::string LogPathForTest(const char* name);
+
+std::string AdminOnlyDescriptorProblem(PSECURITY_DESCRIPTOR descriptor);
+
+struct FolderCreationWatch {
+    std::vector<std::string> paths;              // every path the product asked for, in order
+    std::vector<std::string> descriptorProblems; // AdminOnlyDescriptorProblem of each call's
+    int plantFolders = 0;    // the first n names are made (with a file in them) before the call
+    int plantFiles = 0;      // then the next n names are made as files before the call
+    DWORD refuseWith = 0;    // when not 0, every call fails with this error and makes nothing
+};
+// The one watch WatchedCreateDirectory reports to; reset it before each use.
+extern FolderCreationWatch gFolderCreationWatch;
+BOOL WINAPI WatchedCreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security);

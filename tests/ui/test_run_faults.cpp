@@ -2,9 +2,13 @@
 // run's seams: every combination must still finish the worker's phases and return 0, never hang.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "core/hidden_process.h"
+#include "core/install_paths.h"
 #include "core/run_sequence.h"
+#include "test_support.h"
 #include "ui/progress_window.h"
 
 namespace {
@@ -100,5 +104,104 @@ INSTANTIATE_TEST_SUITE_P(Hooks, RunFaults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<Fault>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- the message loop's end ----
+
+// What each GetMessageA call answers, in order; a failed call (-1) leaves the message as garbage,
+// as the real call leaves it unfilled.
+struct MessageStep {
+    BOOL result;
+    WPARAM wParam;
+};
+const MessageStep* gSteps = nullptr;
+size_t gStepCount = 0, gCalls = 0;
+
+BOOL WINAPI ScriptedGetMessage(LPMSG message, HWND, UINT, UINT)
+{
+    const MessageStep& step = gSteps[gCalls < gStepCount ? gCalls : gStepCount - 1];
+    ++gCalls;
+    memset(message, 0, sizeof *message);
+    message->message = step.result == 0 ? WM_QUIT : WM_NULL;
+    message->wParam = step.result == -1 ? (WPARAM)0xDEADBEEF : step.wParam;
+    return step.result;
+}
+
+// GetMessageA fails only for a window handle that is not a window or a bad message pointer, and
+// the loop passes neither (under Wine, too, -1 comes only for a bad window handle), so the
+// failure is fed in here: it ends the loop at once, and the run's exit code is still 0.
+TEST(MessageLoop, FailedGetMessageEndsTheLoopWithExitCodeZero)
+{
+    const MessageStep quitAtOnce[] = {{0, 0}};
+    const MessageStep quitWithCode[] = {{1, 0}, {1, 0}, {0, 7}};
+    const MessageStep failAfterOne[] = {{1, 0}, {-1, 0}, {0, 5}};
+    const MessageStep failAtOnce[] = {{-1, 0}, {0, 5}};
+    const struct {
+        const char* label;
+        const MessageStep* steps;
+        size_t count, callsExpected;
+        int exitCode;
+    } cases[] = {
+        {"quit at once", quitAtOnce, 1, 1, 0},
+        {"quit with its wParam after two messages", quitWithCode, 3, 3, 7},
+        {"failure after a message", failAfterOne, 3, 2, 0},
+        {"failure at once", failAtOnce, 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        gSteps = c.steps;
+        gStepCount = c.count;
+        gCalls = 0;
+        EXPECT_EQ(c.exitCode, RunMessageLoop(ScriptedGetMessage)) << c.label;
+        EXPECT_EQ(c.callsExpected, gCalls) << c.label << ": the loop went on past its end";
+    }
+}
+
+// ---- the bounded wait for the worker ----
+
+DWORD WINAPI NeverEndingWorker(void*)
+{
+    Sleep(10 * 60 * 1000);
+    return 0;
+}
+
+HANDLE StartStuckWorkerOnly(LPTHREAD_START_ROUTINE body, void* argument)
+{
+    if (body != UninstallWorker) return NULL;
+    return CreateThread(NULL, 0, NeverEndingWorker, argument, 0, NULL);
+}
+
+// Without the window the run waits for the worker, and a worker stuck for good would hold it
+// for ever: past its bound (shortened to two seconds) the run records that, hands over to the
+// script and returns 0.
+TEST(WorkerBound, StuckWorkerIsNotWaitedForPastItsBound)
+{
+    // The run's log is the install directory's; a spared .log keeps the folder through the
+    // clean-up, so that the record has somewhere to go.
+    FillInstallPaths(&gInstallPaths, Is64BitSystem());
+    ASSERT_TRUE(MakeDirectories(gInstallPaths.installDir));
+    ASSERT_TRUE(WriteWholeFile(std::string(gInstallPaths.installDir) + "\\keep.log", "kept"));
+    gProgressUi = ProgressUi();
+    gWaitBounds.workerMs = 2000;
+    RunResult run;
+    run.hooks.createProgressWindow = CreateNoWindow;
+    run.hooks.startThread = StartStuckWorkerOnly;
+
+    HANDLE runner = CreateThread(NULL, 0, RunOnItsOwnThread, &run, 0, NULL);
+    ASSERT_TRUE(runner != NULL);
+    if (WaitForSingleObject(runner, 60000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the run waited for the stuck worker";
+        fflush(stdout);
+        ExitProcess(1);
+    }
+    CloseHandle(runner);
+    // The script removes the install directory two seconds from now: read the log first.
+    std::string log;
+    bool logRead = ReadWholeFile(gInstallPaths.logPath, &log);
+
+    EXPECT_EQ(0, run.exitCode);
+    ASSERT_TRUE(logRead);
+    std::string record = kWorkerStoppedWaitingRecord;
+    record.insert(record.size() - 1, "\r");  // text mode
+    EXPECT_NE(std::string::npos, log.find("######\r\n" + record)) << log;
+}
 
 }  // namespace

@@ -8,9 +8,13 @@
 #include <string>
 
 #include "core/install_paths.h"
+#include "core/hidden_process.h"
 #include "core/native_phases.h"
+#include "core/protected_folder.h"
 #include "devices.h"
 #include "driver_store.h"
+#include "log_records.h"
+#include "services.h"
 #include "test_support.h"
 
 namespace {
@@ -20,6 +24,53 @@ std::string HelperImage()
     std::string bytes;
     ReadWholeFile(HostPathToWindows(EnvironmentValue("UNINSTALL_NATIVE_HELPER_EXE")), &bytes);
     return bytes;
+}
+
+std::string FixtureImage(const char* exeName)
+{
+    std::string bytes;
+    ReadWholeFile(FixturePath(exeName), &bytes);
+    return bytes;
+}
+
+using Strings = std::vector<std::string>;
+
+const char kAdapterNode[] = "USB\\VID_3A5C&PID_8A61\\HELPER01";
+const char kOtherNode[] = "USB\\VID_1234&PID_0001\\HELPER02";
+
+// One adapter node and one package that must go, one of each that must stay, and a fresh log.
+void PlantPhaseFixtures(const char* logName)
+{
+    LogPathForTest(logName);
+    ASSERT_TRUE(CreateDeviceNode(kAdapterNode, {"USB\\VID_3A5C&PID_8A61&REV_0200"}));
+    ASSERT_TRUE(CreateDeviceNode(kOtherNode, {"USB\\VID_1234&PID_0001&REV_0200"}));
+    ASSERT_TRUE(WriteOemInf(5, PackageInfText("Tarveqfilter")));
+    ASSERT_TRUE(WriteOemInf(6, PackageInfText("Othervendornet")));
+}
+
+// What the two phases leave when they run in-process on those fixtures, and what they record.
+void ExpectInProcessEndState()
+{
+    EXPECT_FALSE(DeviceNodeExists(kAdapterNode));
+    EXPECT_TRUE(DeviceNodeExists(kOtherNode));
+    EXPECT_FALSE(OemInfExists(5));
+    EXPECT_TRUE(OemInfExists(6));
+}
+
+const Strings kInProcessRecords = {"CallClassInstaller(REMOVE)\n", "Uninstall Tarveqfilter:5\n"};
+
+Strings Records()
+{
+    Strings records;
+    ReadLogMessages(gInstallPaths.logPath, &records);
+    return records;
+}
+
+Strings Joined(const Strings& first, const Strings& second)
+{
+    Strings all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    return all;
 }
 
 // Folders the helper path leaves in the Windows temp folder (there must be none afterwards).
@@ -62,7 +113,7 @@ TEST(NativePhases, HelperFolderIsWritableOnlyBySystemAndAdministrators)
     // Wine keeps no DACL on files (it reports one made from the Unix mode), so the descriptor
     // handed to CreateDirectoryA is checked here rather than read back from the folder.
     PSECURITY_DESCRIPTOR descriptor = NULL;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(kHelperFolderSecurity,
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(kProtectedFolderSecurity,
                                                                      SDDL_REVISION_1, &descriptor, NULL));
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -85,8 +136,8 @@ TEST(NativePhases, HelperFolderIsWritableOnlyBySystemAndAdministrators)
 
     std::string folder = "C:\\windows\\temp\\helper-folder-test";
     RemoveDirectoryA(folder.c_str());
-    EXPECT_TRUE(CreateHelperFolder(folder.c_str()));
-    EXPECT_FALSE(CreateHelperFolder(folder.c_str())) << "an existing folder is never reused";
+    EXPECT_TRUE(CreateProtectedFolder(folder.c_str(), CreateDirectoryA));
+    EXPECT_FALSE(CreateProtectedFolder(folder.c_str(), CreateDirectoryA)) << "an existing folder is never reused";
     RemoveDirectoryA(folder.c_str());
 }
 
@@ -178,4 +229,72 @@ TEST(NativePhases, UnusableHelperFallsBackInProcessWithOneRecord)
     expected.insert(expected.size() - 1, "\r");  // text mode
     EXPECT_NE(std::string::npos, bytes.find(expected)) << bytes;
     EXPECT_EQ(bytes.find(expected), bytes.rfind(expected)) << "exactly one record";
+}
+
+// A helper that ends other than with exit code 0 did not do its work, whatever it did before:
+// one fallback record, then the in-process phases, with the in-process end state.
+// Wine starts winedbg for an unhandled exception (it ignores the error mode), and winedbg's crash
+// dialog would wait for a user; with the dialog off it ends the process with the exception's code,
+// as Windows does. A missing DLL ends the process in the loader with STATUS_DLL_NOT_FOUND, under
+// Wine without any dialog.
+struct HelperFailure {
+    const char* name;
+    const char* image;      // fixture program handed over as the helper's image
+    const char* behaviour;  // UNINSTALL_HELPER_STANDIN
+};
+
+class NativeHelperFailure : public ::testing::TestWithParam<HelperFailure> {};
+
+TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
+{
+    const HelperFailure& failure = GetParam();
+    std::string image = FixtureImage(failure.image);
+    ASSERT_GT(image.size(), 1000u) << failure.image;
+    HKEY winedbg;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", 0, NULL, 0,
+                                             KEY_SET_VALUE, NULL, &winedbg, NULL));
+    DWORD off = 0;
+    RegSetValueExA(winedbg, "ShowCrashDialog", 0, REG_DWORD, (const BYTE*)&off, sizeof off);
+    RegCloseKey(winedbg);
+    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures("native_failure"));
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);
+
+    EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size()));
+    EXPECT_TRUE(Records().empty()) << "the helper runner itself records nothing";
+    RunDeviceAndPackagePhasesWith(true, image.data(), image.size());
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
+
+    EXPECT_EQ(Joined({kNativeHelperUnusableRecord}, kInProcessRecords), Records());
+    ExpectInProcessEndState();
+    EXPECT_EQ(0, CountHelperFolders());
+}
+
+const HelperFailure kHelperFailures[] = {
+    {"ExitsNonZero", "helper_standin.exe", "exit:3"},
+    {"Crashes", "helper_standin.exe", "crash"},
+    {"CannotLoad", "helper_missing_dll.exe", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Helper, NativeHelperFailure, ::testing::ValuesIn(kHelperFailures),
+                         [](const ::testing::TestParamInfo<HelperFailure>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A helper that never ends, with its bound shortened to three seconds: it is stopped, one record
+// says so, and the run goes on as after a failed helper. Nothing of it is left running or on disk.
+TEST(NativePhases, HelperThatNeverEndsIsStoppedAndTheRunGoesOn)
+{
+    std::string image = FixtureImage("helper_standin.exe");
+    ASSERT_GT(image.size(), 1000u);
+    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures("native_hang"));
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "hang");
+    gWaitBounds.nativeHelperMs = 3000;
+
+    RunDeviceAndPackagePhasesWith(true, image.data(), image.size());
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
+
+    EXPECT_EQ(Joined({kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}, kInProcessRecords), Records());
+    ExpectInProcessEndState();
+    EXPECT_EQ(0, CountProcessesByImageName("tarveq_native_helper.exe")) << "the helper still runs";
+    EXPECT_EQ(0, CountHelperFolders());
 }

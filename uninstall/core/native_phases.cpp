@@ -1,19 +1,21 @@
 // Device-node and driver-package phases, in a native helper under WOW64 and in-process elsewhere.
 #include "core/native_phases.h"
 
-#include <sddl.h>
 #include <stdio.h>
 
 #include "core/activity_log.h"
+#include "core/hidden_process.h"
+#include "core/protected_folder.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
 #include "res/resource_ids.h"
 
 const char kNativeHelperUnusableRecord[] =
     "Native helper could not be used; removing devices and packages in-process.\n";
+const char kNativeHelperStoppedRecord[] = "Native helper did not end in time and was stopped.\n";
 
 static const char kHelperFileName[] = "tarveq_native_helper.exe";
-const char kHelperFolderSecurity[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+static const char kHelperFolderPrefix[] = "TarveqNative";
 
 bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine)
 {
@@ -42,35 +44,18 @@ bool RunningUnderWow64OnAmd64()
     return NeedsNativeHelper(isWow64 != FALSE, nativeMachine);
 }
 
-bool CreateHelperFolder(const char* path)
-{
-    // A protected DACL: nothing inherited from the Temp folder, where every user may create
-    // files, so no one but SYSTEM and Administrators can plant or swap the helper before it runs.
-    PSECURITY_DESCRIPTOR descriptor = NULL;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kHelperFolderSecurity, SDDL_REVISION_1, &descriptor, NULL))
-        return false;
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-    BOOL created = CreateDirectoryA(path, &attributes);
-    LocalFree(descriptor);
-    return created != FALSE;
-}
-
 static bool MakeHelperPaths(char* folder, char* file)
 {
-    char windows[MAX_PATH];
-    UINT length = GetWindowsDirectoryA(windows, sizeof windows);
-    if (length == 0 || length >= sizeof windows) return false;
-    // A name that already exists was not made by this run: never reuse it, take the next one.
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        int folderLength = snprintf(folder, MAX_PATH, "%s\\Temp\\TarveqNative-%lu-%lu-%d", windows,
-                                    GetCurrentProcessId(), GetTickCount(), attempt);
-        if (folderLength < 0 || folderLength >= MAX_PATH) return false;
-        int fileLength = snprintf(file, MAX_PATH, "%s\\%s", folder, kHelperFileName);
-        if (fileLength < 0 || fileLength >= MAX_PATH) return false;
-        if (CreateHelperFolder(folder)) return true;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    char temp[MAX_PATH];
+    if (!WindowsTempFolder(temp, sizeof temp)) return false;
+    if (MakeFreshProtectedFolder(temp, kHelperFolderPrefix, CreateDirectoryA, folder, MAX_PATH) != kFolderMade)
+        return false;
+    int fileLength = snprintf(file, MAX_PATH, "%s\\%s", folder, kHelperFileName);
+    if (fileLength < 0 || fileLength >= MAX_PATH) {
+        RemoveDirectoryA(folder);
+        return false;
     }
-    return false;
+    return true;
 }
 
 static bool WriteHelperFile(const char* file, const void* image, DWORD imageSize)
@@ -110,26 +95,29 @@ int RunNativeHelperImage(const void* image, DWORD imageSize)
     }
     char commandLine[MAX_PATH + 2];
     snprintf(commandLine, sizeof commandLine, "\"%s\"", file);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(file, commandLine, NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL,
-                        &startup, &process)) {
+    HANDLE process = StartHiddenProcess(file, commandLine, false, CREATE_NO_WINDOW, NULL);
+    if (!process) {
         RemoveHelperFiles(folder, file);
         return kNativeHelperNotStarted;
     }
-    // The worker waits here, so the install log still has one writer at a time.
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // The worker waits here, so the install log still has one writer at a time. Only an exit
+    // code of 0 says the helper did its work: a crash ends it with the exception's code, a kill
+    // with whatever the killer chose, a failed load with the loader's status.
+    DWORD exitCode = 0;
+    int waited = WaitForProcessWithin(process, gWaitBounds.nativeHelperMs, &exitCode);
+    CloseHandle(process);
     RemoveHelperFiles(folder, file);
-    return kNativeHelperRan;
+    if (waited != kProcessEnded) return kNativeHelperStopped;
+    return exitCode == 0 ? kNativeHelperRan : kNativeHelperFailed;
 }
 
 void RunDeviceAndPackagePhasesWith(bool useNativeHelper, const void* image, DWORD imageSize)
 {
     if (useNativeHelper) {
-        if (RunNativeHelperImage(image, imageSize) == kNativeHelperRan) return;
+        // Whatever the helper did before it failed or was stopped is safe to do again.
+        int result = RunNativeHelperImage(image, imageSize);
+        if (result == kNativeHelperRan) return;
+        if (result == kNativeHelperStopped) LogMessage("%s", kNativeHelperStoppedRecord);
         LogMessage("%s", kNativeHelperUnusableRecord);
     }
     RemoveAdapterDevices();

@@ -3,8 +3,9 @@
 // in a native x86_64 helper that the executable carries as a resource.
 //   NeedsNativeHelper(isWow64, nativeMachine)  the decision, from what the system reports
 //   RunningUnderWow64OnAmd64()                 asks the system
-//   CreateHelperFolder(path)                   a fresh folder only SYSTEM and Administrators write
-//   RunNativeHelperImage(image, size)          writes, runs and deletes the helper; kNativeHelper*
+//   RunNativeHelperImage(image, size)          writes the helper into a fresh protected folder,
+//                                              runs it (at most gWaitBounds.nativeHelperMs) and
+//                                              deletes it; kNativeHelperRan only when it exited 0
 //   RemoveHelperFiles(folder, file)            deletes the helper's file and folder, waiting for a
 //                                              just-ended image to let go; false if they stay
 //   RunDeviceAndPackagePhases()                the two phases, in the helper or in-process
@@ -16,15 +17,15 @@ enum {
     kNativeHelperRan = 0,
     kNativeHelperNotWritten = -1,
     kNativeHelperNotStarted = -2,
+    kNativeHelperFailed = -3,   // ended with another exit code: crashed, killed, could not load
+    kNativeHelperStopped = -4,  // still running at its bound, then ended by this program
 };
 
 extern const char kNativeHelperUnusableRecord[];
-// The helper folder's security: SYSTEM and Administrators full control, nothing inherited.
-extern const char kHelperFolderSecurity[];
+extern const char kNativeHelperStoppedRecord[];
 
 bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine);
 bool RunningUnderWow64OnAmd64();
-bool CreateHelperFolder(const char* path);
 int RunNativeHelperImage(const void* image, DWORD imageSize);
 bool RemoveHelperFiles(const char* folder, const char* file);
 void RunDeviceAndPackagePhases();

@@ -2,7 +2,9 @@
 // and the hand-off to the self-removal script once the message loop has ended.
 #include "core/run_sequence.h"
 
+#include "core/activity_log.h"
 #include "core/file_cleanup.h"
+#include "core/hidden_process.h"
 #include "core/native_phases.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
@@ -16,6 +18,8 @@ static HANDLE StartSystemThread(LPTHREAD_START_ROUTINE body, void* argument)
 }
 
 const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread};
+
+const char kWorkerStoppedWaitingRecord[] = "Worker did not end in time; the run ends without it.\n";
 
 int PrepareUninstall(InstallPaths* paths)
 {
@@ -42,14 +46,16 @@ DWORD WINAPI UninstallWorker(void* argument)
     return 0;
 }
 
-static int RunMessageLoop()
+int RunMessageLoop(GetMessageFunction getMessage)
 {
     MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+    BOOL got;
+    while ((got = getMessage(&message, NULL, 0, 0)) > 0) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return (int)message.wParam;
+    // -1 is a failed call, and the message was never filled in: the run still ends as usual.
+    return got == 0 ? (int)message.wParam : 0;
 }
 
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
@@ -70,9 +76,10 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     int exitCode = 0;
     if (!worker) UninstallWorker(&gProgressUi);
     if (gProgressUi.window && animator) {
-        exitCode = RunMessageLoop();
-    } else if (worker) {
-        WaitForSingleObject(worker, INFINITE);
+        exitCode = RunMessageLoop(GetMessageA);
+    } else if (worker && WaitForSingleObject(worker, gWaitBounds.workerMs) != WAIT_OBJECT_0) {
+        // Only a worker stuck in a system call gets here. The process's end takes it along.
+        LogMessage("%s", kWorkerStoppedWaitingRecord);
     }
     if (worker) CloseHandle(worker);
     if (animator) CloseHandle(animator);

@@ -3,6 +3,9 @@
 //   UninstallWorker(ui)       the worker thread's body: notice, devices, packages, registry
 //   RunHooks                  the two system calls whose failure the run must survive, replaceable
 //                             so that a test can make them fail
+//   RunMessageLoop(get)       the message loop through the GetMessageA given; the quit message's
+//                             wParam, or 0 when the call fails (-1)
+//   kWorkerStoppedWaitingRecord   the record of a worker not waited for past gWaitBounds.workerMs
 //   RunUninstall(...)         the body of WinMain; returns the exit code
 #pragma once
 #include <windows.h>
@@ -15,7 +18,11 @@ struct RunHooks {
 };
 
 extern const RunHooks kSystemRunHooks;
+extern const char kWorkerStoppedWaitingRecord[];
+
+typedef BOOL(WINAPI* GetMessageFunction)(LPMSG message, HWND window, UINT first, UINT last);
 
 int PrepareUninstall(InstallPaths* paths);
 DWORD WINAPI UninstallWorker(void* ui);
+int RunMessageLoop(GetMessageFunction getMessage);
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks);

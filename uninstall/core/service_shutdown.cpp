@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/activity_log.h"
+#include "core/hidden_process.h"
 
 const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
     {"taskkill.exe", "TASKKILL /F /IM Pellorin.exe /T"},
@@ -18,6 +19,8 @@ const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
     {"sc.exe", "sc stop Tarveqportsvc >nul"},
     {"sc.exe", "sc delete Tarveqportsvc >nul"},
 };
+
+const char kCommandStoppedRecord[] = "Command did not end in time and was stopped: %s\n";
 
 // The tool is named by its full path in the system directory: this program runs elevated, and
 // a search by name would first look in the program's own folder and the current directory.
@@ -44,19 +47,21 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine)
     }
     memcpy(writableCommandLine, commandLine, commandLength + 1);
 
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    memset(&process, 0, sizeof process);
-    if (!CreateProcessA(toolPath, writableCommandLine, NULL, NULL, TRUE,
-                        CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, NULL, NULL, &startup, &process)) {
+    HANDLE process = StartHiddenProcess(toolPath, writableCommandLine, true,
+                                        CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, NULL);
+    if (!process) {
         LogMessage("Create the child process failed.\n");
         return -1;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    // A tool that hangs (a service manager that never answers, a process that cannot be
+    // killed) is ended, and the remaining commands still run. The child's exit code is not
+    // read: a tool that found nothing to kill or stop ends with an error, and that is normal.
+    int waited = WaitForProcessWithin(process, gWaitBounds.toolRunMs, NULL);
+    CloseHandle(process);
+    if (waited != kProcessEnded) {
+        LogMessage(kCommandStoppedRecord, commandLine);
+        return -2;
+    }
     return 0;
 }
 

@@ -3,7 +3,9 @@
 //   ShutdownCommand, kShutdownCommands   the nine commands, in the order they run
 //   RunHiddenCommand(tool, commandLine)  runs tool (a file name in the system directory) with the
 //                                        command line as stored; 0 when it ran to its end, -1 when
-//                                        it could not be started
+//                                        it could not be started, -2 when it did not end within
+//                                        gWaitBounds.toolRunMs and was stopped
+//   kCommandStoppedRecord                the record of a stopped command (format: its command line)
 //   StopPackageServices()                runs the nine commands, then pauses 100 ms
 #pragma once
 
@@ -14,6 +16,7 @@ struct ShutdownCommand {
 
 enum { kShutdownCommandCount = 9 };
 extern const ShutdownCommand kShutdownCommands[kShutdownCommandCount];
+extern const char kCommandStoppedRecord[];
 
 int RunHiddenCommand(const char* toolFileName, const char* commandLine);
 void StopPackageServices();

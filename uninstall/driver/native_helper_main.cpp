@@ -9,6 +9,9 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    // A crash ends the helper at once with its exception code, which the uninstaller reads,
+    // instead of waiting in an error dialog for a user who never sees this hidden process.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     FillInstallPaths(&gInstallPaths, Is64BitSystem());
     RemoveAdapterDevices();
     RemoveDriverPackages();

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The PE check must catch a build without the hardening flags: copies of the built uninstaller,
+each with one flag cleared (in its own header or in the native helper it carries), without base
+relocations, or with a helper that imports a DLL Windows does not have, must each fail the check
+with a message that names the fault, and the unchanged copy must pass.
+
+    test_check_pe.py EXE    exit 0 when every case holds, 1 when one fails, 77 when EXE is not given
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_pe  # noqa: E402
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_pe.py")
+
+
+def cleared_flag(at, flag):
+    def mutate(data):
+        (flags,) = struct.unpack_from("<H", data, at)
+        struct.pack_into("<H", data, at, flags & ~flag)
+    return mutate
+
+
+def main():
+    exe = sys.argv[1] if len(sys.argv) > 1 else ""
+    if not exe:
+        print("SKIP: no 32-bit executable given (configure with -DUNINSTALL_I686_EXE=...)")
+        return check_pe.SKIP
+    with open(exe, "rb") as f:
+        original = f.read()
+    pe = check_pe.Pe(original)
+    blobs = [blob for kind, name, _, blob in pe.resources()
+             if kind == check_pe.RT_RCDATA and name == check_pe.IDR_NATIVE_HELPER]
+    if len(blobs) != 1:
+        print("FAIL: no native helper resource to mutate")
+        return 1
+    helper_at = original.find(blobs[0])
+    helper = check_pe.Pe(blobs[0])
+    own_flags = pe.dll_characteristics_at
+    helper_flags = helper_at + helper.dll_characteristics_at
+
+    def zero_relocations(data):
+        optional = struct.unpack_from("<I", data, 0x3C)[0] + 24
+        struct.pack_into("<II", data, optional + 96 + 8 * 5, 0, 0)
+
+    def foreign_helper_import(data):
+        name = helper.imports()[0]
+        at = helper_at + helper.offset(helper.import_rva)
+        name_at = helper_at + helper.offset(struct.unpack_from("<I", data, at + 12)[0])
+        assert data[name_at:name_at + len(name)] == name.encode()
+        data[name_at + len(name) - 5] = ord("X")  # KERNEL32.dll -> KERNEL3X.dll
+
+    cases = [
+        ("uninstaller not TS-aware", cleared_flag(own_flags, check_pe.TERMINAL_SERVER_AWARE),
+         "the uninstaller is not marked Terminal-Server aware"),
+        ("uninstaller without ASLR", cleared_flag(own_flags, check_pe.DYNAMIC_BASE),
+         "the uninstaller is not marked dynamic base"),
+        ("uninstaller without DEP", cleared_flag(own_flags, check_pe.NX_COMPAT),
+         "the uninstaller is not marked NX compatible"),
+        ("uninstaller without relocations", zero_relocations,
+         "the uninstaller has no base relocations"),
+        ("helper not TS-aware", cleared_flag(helper_flags, check_pe.TERMINAL_SERVER_AWARE),
+         "the native helper is not marked Terminal-Server aware"),
+        ("helper without ASLR", cleared_flag(helper_flags, check_pe.DYNAMIC_BASE),
+         "the native helper is not marked dynamic base"),
+        ("helper without DEP", cleared_flag(helper_flags, check_pe.NX_COMPAT),
+         "the native helper is not marked NX compatible"),
+        ("helper without high-entropy ASLR", cleared_flag(helper_flags, check_pe.HIGH_ENTROPY_VA),
+         "the native helper is not marked high-entropy ASLR"),
+        ("helper importing a foreign DLL", foreign_helper_import,
+         "the native helper imports DLLs that are not Windows system DLLs"),
+    ]
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        def run(label, data):
+            path = os.path.join(scratch, label.replace(" ", "_") + ".exe")
+            with open(path, "wb") as f:
+                f.write(data)
+            result = subprocess.run([sys.executable, CHECKER, path], capture_output=True, text=True)
+            return result.returncode, result.stdout
+
+        code, output = run("unchanged", bytes(original))
+        if code != 0:
+            failures.append("the unchanged build does not pass:\n" + output)
+        for label, mutate, expected in cases:
+            data = bytearray(original)
+            mutate(data)
+            code, output = run(label, bytes(data))
+            if code != 1 or expected not in output:
+                failures.append("%s: exit %d, expected a failure naming %r:\n%s"
+                                % (label, code, expected, output))
+    for failure in failures:
+        print("FAIL:", failure)
+    if not failures:
+        print("OK: %d mutated builds each failed the check" % len(cases))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
