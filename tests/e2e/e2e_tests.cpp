@@ -193,6 +193,19 @@ void ExpectBarRanThrough(const std::vector<WatchEvent>& events)
     EXPECT_LE(last->ms, gone->ms);
 }
 
+// The label a shot showed, as the watch reported it ("shot NAME saved \" 40%\" held N"), or -1.
+// (N, the uninstaller's threads held, may be 0 at 100 %: the others may have ended by then.)
+int ShotPercent(const std::vector<WatchEvent>& events, const std::string& name)
+{
+    for (const WatchEvent& event : events) {
+        if (event.kind != "shot" || event.rest.compare(0, name.size() + 7, name + " saved ") != 0)
+            continue;
+        size_t quote = event.rest.find('"');
+        return quote == std::string::npos ? -1 : atoi(event.rest.c_str() + quote + 1);
+    }
+    return -1;
+}
+
 // How far along the bar's inner row the bar colour reaches (0..1), from a shot the watcher
 // saved. The classic bar is drawn in blocks with gaps, so the reach is measured, not the cover.
 double BarReach(const std::string& bmpPath)
@@ -487,10 +500,16 @@ TEST(EndToEnd, InstalledMachine)
     }
     EXPECT_EQ(5, checks);
     ExpectBarRanThrough(events);
+    // Each shot shows the bar as far as its own label says (a classic bar draws whole chunks).
+    // The watch takes the first at the first label it reads at or past 40 %, holding the
+    // uninstaller still while it does.
+    int shown40 = ShotPercent(events, "shot_40.bmp"), shown100 = ShotPercent(events, "shot_100.bmp");
+    ASSERT_GE(shown40, 40);
+    EXPECT_EQ(100, shown100);
     double at40 = BarReach("C:\\tests\\watch\\shot_40.bmp");
     double at100 = BarReach("C:\\tests\\watch\\shot_100.bmp");
-    EXPECT_GT(at40, 0.33) << "shot at 40 %";
-    EXPECT_LT(at40, 0.5) << "shot at 40 %";
+    EXPECT_GT(at40, shown40 / 100.0 - 0.07) << "shot at " << shown40 << " %";
+    EXPECT_LT(at40, shown40 / 100.0 + 0.10) << "shot at " << shown40 << " %";
     EXPECT_GT(at100, 0.93) << "shot at 100 %";
     ExpectNativeHelperSeen(events, NativeHelperExpected());
 
