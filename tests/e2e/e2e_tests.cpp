@@ -194,7 +194,6 @@ void ExpectBarRanThrough(const std::vector<WatchEvent>& events)
 }
 
 // The label a shot showed, as the watch reported it ("shot NAME saved \" 40%\" held N"), or -1.
-// (N, the uninstaller's threads held, may be 0 at 100 %: the others may have ended by then.)
 int ShotPercent(const std::vector<WatchEvent>& events, const std::string& name)
 {
     for (const WatchEvent& event : events) {
