@@ -58,6 +58,22 @@ std::string ToolFolder()
     return std::string(windows) + (NativeHelperExpected() ? "\\syswow64" : "\\system32");
 }
 
+// The lines of a report a fixture wrote, without their line ends (LF or CR LF).
+std::vector<std::string> TextLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // ---- the window, as the window watcher saw it ----
 
 struct WatchEvent {
@@ -97,13 +113,7 @@ public:
         process_ = NULL;
         std::string bytes;
         EXPECT_TRUE(ReadWholeFile(report_, &bytes));
-        size_t at = 0;
-        while (at < bytes.size()) {
-            size_t end = bytes.find('\n', at);
-            if (end == std::string::npos) end = bytes.size();
-            std::string line = bytes.substr(at, end - at);
-            at = end + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const std::string& line : TextLines(bytes)) {
             WatchEvent event;
             size_t space = line.find(' ');
             if (space == std::string::npos) continue;
@@ -879,13 +889,7 @@ std::vector<RecordedCall> RecordedToolCalls()
     std::string bytes;
     if (!ReadWholeFile("C:\\tests\\tool_calls.txt", &bytes)) return calls;
     std::vector<std::string> pids;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : TextLines(bytes)) {
         char what[16] = "", tool[64] = "", pid[16] = "";
         int used = 0;
         if (sscanf(line.c_str(), "%*s %15s %63s %15s %n", what, tool, pid, &used) < 3) continue;

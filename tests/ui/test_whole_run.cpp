@@ -23,23 +23,29 @@ struct Screen {
     DWORD At(int x, int y) const { return pixels[(size_t)y * width + x]; }
 };
 
+// A 32-bit top-down bitmap of that size whose pixels the caller reads through *bits.
+HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, NULL, 0);
+}
+
 // The whole screen's size; only the given area is copied (the rest stays black), since the
 // fewer pixels a capture copies, the sooner it is done.
 bool CaptureScreen(Screen* screen, const RECT& area)
 {
     screen->width = GetSystemMetrics(SM_CXSCREEN);
     screen->height = GetSystemMetrics(SM_CYSCREEN);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = screen->width;
-    info.bmiHeader.biHeight = -screen->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     HDC screenDc = GetDC(NULL);
     HDC memoryDc = CreateCompatibleDC(screenDc);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screenDc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HBITMAP bitmap = CreateTopDownDib(screenDc, screen->width, screen->height, &bits);
     bool ok = false;
     if (bitmap) {
         HGDIOBJ old = SelectObject(memoryDc, bitmap);
@@ -278,17 +284,10 @@ Screen LabelAsTheSystemDrawsIt(int percent)
     Screen label;
     label.width = 35;
     label.height = 20;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = label.width;
-    info.bmiHeader.biHeight = -label.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     HDC screenDc = GetDC(NULL);
     HDC memoryDc = CreateCompatibleDC(screenDc);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screenDc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HBITMAP bitmap = CreateTopDownDib(screenDc, label.width, label.height, &bits);
     HGDIOBJ oldBitmap = SelectObject(memoryDc, bitmap);
     HGDIOBJ oldFont = SelectObject(memoryDc, GetStockObject(SYSTEM_FONT));
     RECT area = {0, 0, label.width, label.height};
