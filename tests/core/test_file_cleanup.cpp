@@ -10,7 +10,7 @@
 #include "core/file_cleanup.h"
 #include "core/install_paths.h"
 #include "install_tree.h"
-#include "log_records.h"
+#include "install_log.h"
 #include "test_support.h"
 
 namespace {
@@ -24,9 +24,7 @@ std::string DirRecord(const std::string& path, int error = ERROR_DIR_NOT_EMPTY)
 
 Strings Messages(const std::string& log)
 {
-    Strings messages;
-    ReadLogMessages(log, &messages);
-    return messages;
+    return LogRecordTexts(log);
 }
 
 std::string FreshRoot(const char* name)

@@ -13,7 +13,7 @@
 #include "core/hidden_process.h"
 #include "core/service_shutdown.h"
 #include "install_tree.h"
-#include "log_records.h"
+#include "install_log.h"
 #include "services.h"
 #include "test_support.h"
 
@@ -109,9 +109,7 @@ std::string StoppedRecord(const char* commandLine)
 
 Strings Messages(const std::string& log)
 {
-    Strings messages;
-    ReadLogMessages(log, &messages);
-    return messages;
+    return LogRecordTexts(log);
 }
 
 }  // namespace

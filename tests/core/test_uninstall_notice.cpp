@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/uninstall_notice.h"
-#include "log_records.h"
+#include "install_log.h"
 #include "test_support.h"
 
 namespace {
@@ -162,9 +162,7 @@ TEST(UninstallNotice, ObjectOfAnotherKindUnderTheNameGivesTheRecord)
     EXPECT_EQ(nullptr, notice.view);
     CloseUninstallNotice(notice);
     CloseHandle(squatter);
-    Strings records;
-    ASSERT_TRUE(ReadLogMessages(log, &records));
-    EXPECT_EQ((Strings{"Create mapping file failed!\n"}), records);
+    EXPECT_EQ((Strings{kNoticeNotCreatedRecord}), LogRecordTexts(log));
 }
 
 // The wait before the release: none once acknowledged, at most two 1 ms sleeps otherwise.

@@ -10,7 +10,7 @@
 
 #include "devices.h"
 #include "driver/device_removal.h"
-#include "log_records.h"
+#include "install_log.h"
 #include "test_support.h"
 
 namespace {
@@ -100,7 +100,7 @@ protected:
                                      {"USB\\VID_3A5C&PID_8A63&REV_0300", "USB\\VID_3A5C&PID_8A63&REV_0200"}));
         log_ = LogPathForTest("device_faults");
     }
-    std::vector<std::string> Records() { return LogRecords(log_); }
+    std::vector<std::string> Records() { return LogRecordTexts(log_); }
 
     std::string log_;
 };
@@ -172,7 +172,7 @@ TEST_F(DeviceFaults, EnumerationErrorIsRecordedOnlyWhenItIsARealError)
         gFaults.enumFailsAt = 0;
         gFaults.enumError = c.error;
         EXPECT_EQ(c.error, RemoveAdapterDevicesWith(&kFaultyCalls));
-        EXPECT_EQ(c.records, LogRecords(log));
+        EXPECT_EQ(c.records, LogRecordTexts(log));
         EXPECT_TRUE(DeviceNodeExists(kAdapter));
     }
 }

@@ -15,7 +15,7 @@
 
 #include "devices.h"
 #include "driver/device_removal.h"
-#include "log_records.h"
+#include "install_log.h"
 #include "test_support.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST(DeviceRemoval, RemovesExactlyTheAdapterNodes)
     // One record per removal. The double-match node is removed on its first identifier; Wine
     // answers the second attempt on the removed node with ERROR_NO_SUCH_DEVINST, so that attempt
     // is recorded as failed, right after the node's first record.
-    std::vector<std::string> records = LogRecords(log);
+    std::vector<std::string> records = LogRecordTexts(log);
     std::vector<std::string> expected(adapters, kRemoved);
     expected.push_back(kRemoveFailed);
     std::vector<std::string> sorted = records;
@@ -132,7 +132,7 @@ TEST(DeviceRemoval, MachineWithoutAdapterLosesNothingAndLogsNothing)
     EXPECT_EQ(before, DeviceNodeCount());
     EXPECT_TRUE(DeviceNodeExists("USB\\VID_1B2C&PID_0042\\OTHER02"));
     EXPECT_TRUE(DeviceNodeExists("ROOT\\TARVEQNOIDS\\0001"));
-    EXPECT_FALSE(FileExists(log)) << "records: " << LogRecords(log).size();
+    EXPECT_FALSE(FileExists(log)) << "records: " << LogRecordTexts(log).size();
 }
 
 TEST(DeviceRemoval, ListWithoutClosingEmptyStringStillMatchesItsLastIdentifier)
@@ -150,5 +150,5 @@ TEST(DeviceRemoval, ListWithoutClosingEmptyStringStillMatchesItsLastIdentifier)
 
     EXPECT_FALSE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAW"));
     EXPECT_TRUE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAWCUT"));
-    EXPECT_EQ(std::vector<std::string>{kRemoved}, LogRecords(log));
+    EXPECT_EQ(std::vector<std::string>{kRemoved}, LogRecordTexts(log));
 }

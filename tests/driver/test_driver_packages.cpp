@@ -12,7 +12,7 @@
 
 #include "driver/driver_packages.h"
 #include "driver_store.h"
-#include "log_records.h"
+#include "install_log.h"
 #include "test_support.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST(DriverPackages, RemovesExactlyThePackagesFiles)
                   "Uninstall Tarveqwlan650:17\n",
                   "Uninstall Tarveqfilter:599\n",
               }),
-              LogRecords(log));
+              LogRecordTexts(log));
     DeleteFileA(otherName.c_str());
     DeleteFileA(pnf.c_str());
 }
@@ -104,7 +104,7 @@ TEST(DriverPackages, FailedUninstallLeavesTheFileForTheNextMatchingPackage)
 
     EXPECT_TRUE(OemInfExists(5));
     EXPECT_EQ((std::vector<std::string>{"Delete failed, error:5\n", "Delete failed, error:5\n"}),
-              LogRecords(log));
+              LogRecordTexts(log));
     RemoveOemInfs(5, 5);
 }
 

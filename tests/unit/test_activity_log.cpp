@@ -4,24 +4,13 @@
 
 #include "core/activity_log.h"
 #include "core/install_paths.h"
+#include "install_log.h"
 #include "test_support.h"
 
 namespace {
 
 // A record as stored: 23-character timestamp, "######", CR LF, then the text with CR LF ends.
-const char kRecordPattern[] = "DDDD-DD-DD DD:DD:DD.DDD######\r\n";
-
-bool LooksLikeRecordHead(const std::string& bytes, size_t at)
-{
-    if (bytes.size() < at + sizeof kRecordPattern - 1) return false;
-    for (size_t i = 0; i + 1 < sizeof kRecordPattern; ++i) {
-        char expected = kRecordPattern[i], actual = bytes[at + i];
-        if (expected == 'D' ? !(actual >= '0' && actual <= '9') : expected != actual) return false;
-    }
-    return true;
-}
-
-const size_t kHead = sizeof kRecordPattern - 1;
+const size_t kHead = kLogRecordHeadSize;
 
 }  // namespace
 
@@ -41,7 +30,7 @@ TEST(ActivityLog, RecordIsStoredInTextModeWithoutAddedLineBreak)
     LogMessage("Uninstall %s:%d\n", "Tarveqwlan650", 3);
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
-    ASSERT_TRUE(LooksLikeRecordHead(bytes, 0)) << bytes;
+    ASSERT_TRUE(IsLogRecordHead(bytes, 0)) << bytes;
     EXPECT_EQ("Uninstall Tarveqwlan650:3\r\n", bytes.substr(kHead));
 }
 
@@ -54,7 +43,7 @@ TEST(ActivityLog, TwoMessagesWithoutLineBreakShareALine)
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
     ASSERT_EQ(2 * kHead + 11, bytes.size()) << bytes;
     EXPECT_EQ("first", bytes.substr(kHead, 5));
-    EXPECT_TRUE(LooksLikeRecordHead(bytes, kHead + 5));
+    EXPECT_TRUE(IsLogRecordHead(bytes, kHead + 5));
     EXPECT_EQ("second", bytes.substr(2 * kHead + 5));
     EXPECT_EQ(2u, std::count(bytes.begin(), bytes.end(), '\n'));
 }
@@ -66,7 +55,7 @@ TEST(ActivityLog, EmptyMessageStoresOnlyTheHead)
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
     EXPECT_EQ(kHead, bytes.size());
-    EXPECT_TRUE(LooksLikeRecordHead(bytes, 0));
+    EXPECT_TRUE(IsLogRecordHead(bytes, 0));
 }
 
 TEST(ActivityLog, LongMessageIsCutTo511Characters)
@@ -90,7 +79,7 @@ TEST(ActivityLog, ExistingLogIsAppendedTo)
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
     EXPECT_EQ("earlier\r\n", bytes.substr(0, 9));
-    EXPECT_TRUE(LooksLikeRecordHead(bytes, 9));
+    EXPECT_TRUE(IsLogRecordHead(bytes, 9));
     EXPECT_EQ("later\r\n", bytes.substr(9 + kHead));
 }
 

@@ -13,7 +13,7 @@
 #include "core/protected_folder.h"
 #include "devices.h"
 #include "driver_store.h"
-#include "log_records.h"
+#include "install_log.h"
 #include "services.h"
 #include "test_support.h"
 
@@ -61,9 +61,7 @@ const Strings kInProcessRecords = {"CallClassInstaller(REMOVE)\n", "Uninstall Ta
 
 Strings Records()
 {
-    Strings records;
-    ReadLogMessages(gInstallPaths.logPath, &records);
-    return records;
+    return LogRecordTexts(gInstallPaths.logPath);
 }
 
 Strings Joined(const Strings& first, const Strings& second)

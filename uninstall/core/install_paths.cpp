@@ -1,8 +1,7 @@
 // Install locations: fixed paths, never looked up, so drive C is named even where Windows is not.
 #include "core/install_paths.h"
 
-#include <stdio.h>
-#include <string.h>
+#include "core/path_join.h"
 
 InstallPaths gInstallPaths;
 
@@ -21,25 +20,12 @@ bool Is64BitSystem()
     return IsArchitecture64Bit(info.wProcessorArchitecture);
 }
 
-static void CopyText(char* target, const char* text)
-{
-    snprintf(target, MAX_PATH, "%s", text);
-}
-
-static void AppendText(char* target, const char* text)
-{
-    size_t used = strlen(target);
-    snprintf(target + used, MAX_PATH - used, "%s", text);
-}
-
 void FillInstallPaths(InstallPaths* paths, bool is64BitSystem)
 {
-    CopyText(paths->programFilesRoot,
-             is64BitSystem ? "C:\\Program Files (x86)" : "C:\\Program Files");
-    CopyText(paths->serviceLogPath, "C:\\Windows\\Temp");
-    AppendText(paths->serviceLogPath, "\\service_log.txt");
-    CopyText(paths->installDir, paths->programFilesRoot);
-    AppendText(paths->installDir, "\\TARVEQ");
-    CopyText(paths->logPath, paths->installDir);
-    AppendText(paths->logPath, "\\install_log.txt");
+    // Fixed texts far shorter than MAX_PATH: no join here can be refused.
+    lstrcpynA(paths->programFilesRoot,
+              is64BitSystem ? "C:\\Program Files (x86)" : "C:\\Program Files", MAX_PATH);
+    JoinPath(paths->serviceLogPath, MAX_PATH, "C:\\Windows\\Temp", "service_log.txt");
+    JoinPath(paths->installDir, MAX_PATH, paths->programFilesRoot, "TARVEQ");
+    JoinPath(paths->logPath, MAX_PATH, paths->installDir, "install_log.txt");
 }

@@ -5,14 +5,11 @@
 
 #include "core/activity_log.h"
 #include "core/hidden_process.h"
+#include "core/path_join.h"
 #include "core/protected_folder.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
 #include "res/resource_ids.h"
-
-const char kNativeHelperUnusableRecord[] =
-    "Native helper could not be used; removing devices and packages in-process.\n";
-const char kNativeHelperStoppedRecord[] = "Native helper did not end in time and was stopped.\n";
 
 static const char kHelperFileName[] = "tarveq_native_helper.exe";
 static const char kHelperFolderPrefix[] = "TarveqNative";
@@ -50,8 +47,7 @@ static bool MakeHelperPaths(char* folder, char* file)
     if (!WindowsTempFolder(temp, sizeof temp)) return false;
     if (MakeFreshProtectedFolder(temp, kHelperFolderPrefix, CreateDirectoryA, folder, MAX_PATH) != kFolderMade)
         return false;
-    int fileLength = snprintf(file, MAX_PATH, "%s\\%s", folder, kHelperFileName);
-    if (fileLength < 0 || fileLength >= MAX_PATH) {
+    if (!JoinPath(file, MAX_PATH, folder, kHelperFileName)) {
         RemoveDirectoryA(folder);
         return false;
     }

@@ -21,8 +21,9 @@ enum {
     kNativeHelperStopped = -4,  // still running at its bound, then ended by this program
 };
 
-extern const char kNativeHelperUnusableRecord[];
-extern const char kNativeHelperStoppedRecord[];
+constexpr char kNativeHelperUnusableRecord[] =
+    "Native helper could not be used; removing devices and packages in-process.\n";
+constexpr char kNativeHelperStoppedRecord[] = "Native helper did not end in time and was stopped.\n";
 
 bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine);
 bool RunningUnderWow64OnAmd64();

@@ -5,6 +5,8 @@
 #include <sddl.h>
 #include <stdio.h>
 
+#include "core/path_join.h"
+
 const char kProtectedFolderSecurity[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 // Names tried before giving up: each one that exists was made by someone else, never reused.
@@ -33,17 +35,18 @@ bool WindowsTempFolder(char* folder, size_t folderSize)
     char windows[MAX_PATH];
     UINT length = GetSystemWindowsDirectoryA(windows, sizeof windows);
     if (length == 0 || length >= sizeof windows) return false;
-    int written = snprintf(folder, folderSize, "%s\\Temp", windows);
-    return written > 0 && (size_t)written < folderSize;
+    return JoinPath(folder, folderSize, windows, "Temp");
 }
 
 int MakeFreshProtectedFolder(const char* parent, const char* prefix,
                              CreateDirectoryFunction createDirectory, char* folder, size_t folderSize)
 {
     for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
-        int length = snprintf(folder, folderSize, "%s\\%s-%lu-%lu-%d", parent, prefix,
-                              GetCurrentProcessId(), GetTickCount(), attempt);
-        if (length < 0 || (size_t)length >= folderSize) {
+        char name[MAX_PATH];
+        int length = snprintf(name, sizeof name, "%s-%lu-%lu-%d", prefix, GetCurrentProcessId(),
+                              GetTickCount(), attempt);
+        if (length < 0 || (size_t)length >= sizeof name ||
+            !JoinPath(folder, folderSize, parent, name)) {
             if (folderSize > 0) folder[0] = '\0';
             return kFolderNameTooLong;
         }

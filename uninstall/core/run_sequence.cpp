@@ -19,8 +19,6 @@ static HANDLE StartSystemThread(LPTHREAD_START_ROUTINE body, void* argument)
 
 const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread};
 
-const char kWorkerStoppedWaitingRecord[] = "Worker did not end in time; the run ends without it.\n";
-
 int PrepareUninstall(InstallPaths* paths)
 {
     FillInstallPaths(paths, Is64BitSystem());
@@ -33,16 +31,16 @@ int PrepareUninstall(InstallPaths* paths)
 DWORD WINAPI UninstallWorker(void* argument)
 {
     ProgressUi* ui = (ProgressUi*)argument;
-    InterlockedExchange(&ui->progress, 10);
+    ReportProgress(ui, kProgressNoticeOpen);
     UninstallNotice notice = {NULL, NULL};
     OpenUninstallNotice(&notice);
-    InterlockedExchange(&ui->progress, 40);
+    ReportProgress(ui, kProgressRemoving);
     RunDeviceAndPackagePhases();
     DeletePolicyValue();
     DeleteUninstallEntry();
-    InterlockedExchange(&ui->progress, 99);
+    ReportProgress(ui, kProgressRemoved);
     CloseUninstallNotice(notice);
-    InterlockedExchange(&ui->progress, kProgressFinished);
+    ReportProgress(ui, kProgressFinished);
     return 0;
 }
 

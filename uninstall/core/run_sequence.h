@@ -18,7 +18,7 @@ struct RunHooks {
 };
 
 extern const RunHooks kSystemRunHooks;
-extern const char kWorkerStoppedWaitingRecord[];
+constexpr char kWorkerStoppedWaitingRecord[] = "Worker did not end in time; the run ends without it.\n";
 
 typedef BOOL(WINAPI* GetMessageFunction)(LPMSG message, HWND window, UINT first, UINT last);
 

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "core/hidden_process.h"
+#include "core/path_join.h"
 
 const char kSelfRemovalScriptName[] = "uninstall_temp.bat";
 const char kSelfRemovalFolderPrefix[] = "TarveqRemoval";
@@ -66,8 +67,7 @@ int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place
     UINT systemLength = GetSystemDirectoryA(system, sizeof system);
     if (systemLength == 0 || systemLength >= sizeof system) return -1;
     char interpreter[MAX_PATH];
-    int interpreterLength = snprintf(interpreter, sizeof interpreter, "%s\\cmd.exe", system);
-    if (interpreterLength < 0 || (size_t)interpreterLength >= sizeof interpreter) return -1;
+    if (!JoinPath(interpreter, sizeof interpreter, system, "cmd.exe")) return -1;
 
     char folder[MAX_PATH];
     if (MakeFreshProtectedFolder(place->parentFolder, kSelfRemovalFolderPrefix,
@@ -76,8 +76,7 @@ int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place
     char scriptPath[MAX_PATH];
     char script[4 * MAX_PATH];
     char commandLine[3 * MAX_PATH];
-    int pathLength = snprintf(scriptPath, sizeof scriptPath, "%s\\%s", folder, kSelfRemovalScriptName);
-    if (pathLength < 0 || (size_t)pathLength >= sizeof scriptPath ||
+    if (!JoinPath(scriptPath, sizeof scriptPath, folder, kSelfRemovalScriptName) ||
         FormatSelfRemovalScript(script, sizeof script, paths->installDir, scriptPath, folder) != 0 ||
         FormatSelfRemovalCommand(commandLine, sizeof commandLine, scriptPath, folder) != 0) {
         RemoveDirectoryA(folder);

@@ -7,6 +7,7 @@
 
 #include "core/activity_log.h"
 #include "core/hidden_process.h"
+#include "core/path_join.h"
 
 const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
     {"taskkill.exe", "TASKKILL /F /IM Pellorin.exe /T"},
@@ -20,29 +21,16 @@ const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
     {"sc.exe", "sc delete Tarveqportsvc >nul"},
 };
 
-const char kCommandStoppedRecord[] = "Command did not end in time and was stopped: %s\n";
-
-// The tool is named by its full path in the system directory: this program runs elevated, and
-// a search by name would first look in the program's own folder and the current directory.
-static bool BuildToolPath(char* path, size_t pathSize, const char* toolFileName)
-{
-    UINT length = GetSystemDirectoryA(path, (UINT)pathSize);
-    if (length == 0 || length >= pathSize) return false;
-    size_t nameLength = strlen(toolFileName);
-    if (length + 1 + nameLength >= pathSize) return false;
-    path[length] = '\\';
-    memcpy(path + length + 1, toolFileName, nameLength + 1);
-    return true;
-}
-
 int RunHiddenCommand(const char* toolFileName, const char* commandLine)
 {
     char toolPath[MAX_PATH];
     char writableCommandLine[MAX_PATH];
     size_t commandLength = strlen(commandLine);
-    if (!BuildToolPath(toolPath, sizeof toolPath, toolFileName) ||
+    // The tool is named by its full path in the system directory: this program runs elevated,
+    // and a search by name would first look in the program's own folder and the current one.
+    if (!SystemFolderPath(toolPath, sizeof toolPath, toolFileName) ||
         commandLength >= sizeof writableCommandLine) {
-        LogMessage("Create the child process failed.\n");
+        LogMessage("%s", kToolNotStartedRecord);
         return -1;
     }
     memcpy(writableCommandLine, commandLine, commandLength + 1);
@@ -50,7 +38,7 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine)
     HANDLE process = StartHiddenProcess(toolPath, writableCommandLine, true,
                                         CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, NULL);
     if (!process) {
-        LogMessage("Create the child process failed.\n");
+        LogMessage("%s", kToolNotStartedRecord);
         return -1;
     }
     // A tool that hangs (a service manager that never answers, a process that cannot be

@@ -5,6 +5,7 @@
 //                                        command line as stored; 0 when it ran to its end, -1 when
 //                                        it could not be started, -2 when it did not end within
 //                                        gWaitBounds.toolRunMs and was stopped
+//   kToolNotStartedRecord                the record of a tool that could not be started
 //   kCommandStoppedRecord                the record of a stopped command (format: its command line)
 //   StopPackageServices()                runs the nine commands, then pauses 100 ms
 #pragma once
@@ -16,7 +17,8 @@ struct ShutdownCommand {
 
 enum { kShutdownCommandCount = 9 };
 extern const ShutdownCommand kShutdownCommands[kShutdownCommandCount];
-extern const char kCommandStoppedRecord[];
+constexpr char kToolNotStartedRecord[] = "Create the child process failed.\n";
+constexpr char kCommandStoppedRecord[] = "Command did not end in time and was stopped: %s\n";
 
 int RunHiddenCommand(const char* toolFileName, const char* commandLine);
 void StopPackageServices();

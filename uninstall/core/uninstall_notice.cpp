@@ -49,7 +49,7 @@ void OpenUninstallNotice(UninstallNotice* notice)
                                      sizeof(NoticeWords), kUninstallNoticeName);
     }
     if (!mapping) {
-        LogMessage("Create mapping file failed!\n");
+        LogMessage("%s", kNoticeNotCreatedRecord);
         return;
     }
     notice->mapping = mapping;

@@ -4,6 +4,7 @@
 //   kNoticeFullAccess, kNoticeReadWriteAccess
 //                                    the rights its DACL grants (SYSTEM and Administrators full,
 //                                    Authenticated Users read and write, nobody else)
+//   kNoticeNotCreatedRecord          the record of an object that could not be made or opened
 //   OpenUninstallNotice(notice)      creates or opens the object, writes command 1 and ack 0
 //   CloseUninstallNotice(notice)     waits at most two 1 ms sleeps for ack, then releases both
 //   WaitForNoticeAck(view, sleep)    that wait, with the sleep given; returns the sleeps made
@@ -21,6 +22,7 @@ struct UninstallNotice {
 };
 
 extern const char kUninstallNoticeName[];
+constexpr char kNoticeNotCreatedRecord[] = "Create mapping file failed!\n";
 
 // The specific rights that GENERIC_ALL and GENERIC_READ | GENERIC_WRITE stand for on a section,
 // so the DACL reads back the same on every system.

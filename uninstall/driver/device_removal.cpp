@@ -42,7 +42,7 @@ static ReadResult ReadHardwareIds(const DeviceSetupCalls* calls, HDEVINFO device
             }
             error = GetLastError();
         }
-        LogMessage("GetDeviceRegistryProperty");
+        LogMessage("%s", kPropertyReadFailedRecord);
         SetLastError(error);
         return kReadFailed;
     }
@@ -57,9 +57,9 @@ static void RemoveIfAdapter(const DeviceSetupCalls* calls, HDEVINFO devices,
     while (NextHardwareId(list, listSize, &position, id, sizeof id)) {
         if (!IsAdapterHardwareId(id)) continue;
         if (calls->removeDevice(devices, node))
-            LogMessage("CallClassInstaller(REMOVE)\n");
+            LogMessage("%s", kDeviceRemovedRecord);
         else
-            LogMessage("CallClassInstaller(REMOVE)2\n");
+            LogMessage("%s", kDeviceNotRemovedRecord);
     }
 }
 
@@ -73,7 +73,7 @@ DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls)
     // Without DIGCF_PRESENT: the nodes of adapters that are not plugged in go as well.
     HDEVINFO devices = calls->getClassDevs(NULL, NULL, NULL, DIGCF_ALLCLASSES);
     if (devices == INVALID_HANDLE_VALUE) {
-        LogMessage("GetClassDevs(All Devices)\n");
+        LogMessage("%s", kNoDeviceSetRecord);
         return 0;
     }
 
@@ -94,7 +94,7 @@ DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls)
     }
     if (endedByEnumeration) {
         DWORD error = GetLastError();
-        if (error != 0 && error != ERROR_NO_MORE_ITEMS) LogMessage("EnumDeviceInfo\n");
+        if (error != 0 && error != ERROR_NO_MORE_ITEMS) LogMessage("%s", kEnumerationFailedRecord);
     }
 
     DWORD result = GetLastError();

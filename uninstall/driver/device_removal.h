@@ -3,6 +3,7 @@
 //   DeviceSetupCalls            the Setup API calls the phase makes, replaceable so that a test can
 //                               make them fail; kSystemDeviceSetupCalls are the real ones
 //   RemoveAdapterDevicesWith()  the phase through the calls given
+//   k...Record                  the records it writes: one per removal attempt, one per failure
 #pragma once
 #include <windows.h>
 #include <setupapi.h>
@@ -18,6 +19,12 @@ struct DeviceSetupCalls {
 };
 
 extern const DeviceSetupCalls kSystemDeviceSetupCalls;
+
+constexpr char kNoDeviceSetRecord[] = "GetClassDevs(All Devices)\n";
+constexpr char kPropertyReadFailedRecord[] = "GetDeviceRegistryProperty";
+constexpr char kDeviceRemovedRecord[] = "CallClassInstaller(REMOVE)\n";
+constexpr char kDeviceNotRemovedRecord[] = "CallClassInstaller(REMOVE)2\n";
+constexpr char kEnumerationFailedRecord[] = "EnumDeviceInfo\n";
 
 DWORD RemoveAdapterDevices();
 DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core/activity_log.h"
+#include "core/path_join.h"
 
 enum {
     kCandidateCount = 600,
@@ -15,16 +16,7 @@ enum {
     kFieldSize = 256,
 };
 
-struct DriverPackage {
-    const char* name;
-    const char* successRecord;
-};
-
-static const DriverPackage kPackages[] = {
-    {"Tarveqwlan650", "Uninstall Tarveqwlan650:%d\n"},
-    {"Tarveqwlan620", "Uninstall Tarveqwlan620:%d\n"},
-    {"Tarveqfilter", "Uninstall Tarveqfilter:%d\n"},
-};
+const char* const kPackageNames[kPackageCount] = {"Tarveqwlan650", "Tarveqwlan620", "Tarveqfilter"};
 
 int InfMatchesPackage(const char* section, const char* packageName, const char* infPath)
 {
@@ -65,24 +57,22 @@ void RemoveDriverPackages()
     if (dirLength == 0 || dirLength >= sizeof windowsDir) return;
 
     char infFolder[kFolderSize];
-    int folderLength = snprintf(infFolder, sizeof infFolder, "%s\\inf\\", windowsDir);
-    if (folderLength < 0 || folderLength >= (int)sizeof infFolder) return;
+    if (!JoinPath(infFolder, sizeof infFolder, windowsDir, "inf")) return;
 
     for (int number = 0; number < kCandidateCount; ++number) {
         char name[kCandidateNameSize];
         snprintf(name, sizeof name, "oem%d.inf", number);
         char path[kFolderSize];
-        int pathLength = snprintf(path, sizeof path, "%s%s", infFolder, name);
-        if (pathLength < 0 || pathLength >= (int)sizeof path) continue;
+        if (!JoinPath(path, sizeof path, infFolder, name)) continue;
 
         // Every package is tested even after one has removed the file: later tests then find
         // nothing to open.
-        for (size_t p = 0; p < sizeof kPackages / sizeof kPackages[0]; ++p) {
-            if (InfMatchesPackage("version", kPackages[p].name, path) != kInfMatch) continue;
+        for (int p = 0; p < kPackageCount; ++p) {
+            if (InfMatchesPackage("version", kPackageNames[p], path) != kInfMatch) continue;
             if (SetupUninstallOEMInfA(name, SUOI_FORCEDELETE, NULL))
-                LogMessage(kPackages[p].successRecord, number);
+                LogMessage(kPackageRemovedRecord, kPackageNames[p], number);
             else
-                LogMessage("Delete failed, error:%d\n", (int)GetLastError());
+                LogMessage(kPackageNotRemovedRecord, (int)GetLastError());
         }
     }
 }

@@ -2,6 +2,8 @@
 //   InfMatchesPackage(section, packageName, infPath)  0 match; -1 no matching line; -2 no full
 //                                                     path; -3 not openable as INF; -4 no section
 //   RemoveDriverPackages()                            uninstalls each match, forcibly
+//   kPackageNames                                     the three packages, in the order tried
+//   kPackageRemovedRecord, kPackageNotRemovedRecord   its records (package and oem number; error)
 #pragma once
 
 enum {
@@ -11,6 +13,11 @@ enum {
     kInfCannotOpen = -3,
     kInfNoSection = -4,
 };
+
+enum { kPackageCount = 3 };
+extern const char* const kPackageNames[kPackageCount];
+constexpr char kPackageRemovedRecord[] = "Uninstall %s:%d\n";
+constexpr char kPackageNotRemovedRecord[] = "Delete failed, error:%d\n";
 
 int InfMatchesPackage(const char* section, const char* packageName, const char* infPath);
 void RemoveDriverPackages();

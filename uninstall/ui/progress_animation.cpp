@@ -14,24 +14,18 @@ void FormatPercentLabel(char* text, size_t textSize, int percent)
     snprintf(text, textSize, "%3d%%", percent);
 }
 
-// An aligned 32-bit load is atomic; volatile makes every poll a fresh load.
-static LONG CurrentProgress(const ProgressUi* ui)
-{
-    return ui->progress;
-}
-
 DWORD WINAPI ProgressAnimator(void* argument)
 {
     ProgressUi* ui = (ProgressUi*)argument;
     SendMessageA(ui->progressBar, PBM_SETBARCOLOR, 0, (LPARAM)0x004F9641);
     SendMessageA(ui->progressBar, PBM_SETBKCOLOR, 0, (LPARAM)0xFFFFFF);
-    SendMessageA(ui->progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    SendMessageA(ui->progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressBarFull));
     ShowWindow(ui->progressBar, SW_SHOW);
     ShowWindow(ui->titleLabel, SW_SHOW);
     ShowWindow(ui->percentLabel, SW_SHOW);
 
     char text[64];
-    for (int i = 0; i <= 100; ++i) {
+    for (int i = 0; i <= kProgressBarFull; ++i) {
         while (i > CurrentProgress(ui)) Sleep(10);
         memset(text, 0, sizeof text);
         SendMessageA(ui->progressBar, PBM_SETPOS, (WPARAM)i, 0);

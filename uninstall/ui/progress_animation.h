@@ -1,5 +1,6 @@
 // Progress animation: moves the bar one percent at a time, never ahead of the worker.
-//   ProgressAnimator(ui)        thread body; sends WM_DESTROY to the window once 120 is seen
+//   ProgressAnimator(ui)        thread body; sends WM_DESTROY to the window once the worker has
+//                               reported kProgressFinished
 //   FormatPercentLabel(...)     the label text for one step, "%3d%%"
 #pragma once
 #include <windows.h>

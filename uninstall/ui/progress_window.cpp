@@ -12,6 +12,22 @@ static const COLORREF kWhite = 0xFFFFFF;
 static const COLORREF kLightGrey = 0xF0F0F0;
 static const COLORREF kBlack = 0x000000;
 
+void ReportProgress(ProgressUi* ui, ProgressStep step)
+{
+    InterlockedExchange(&ui->progress, step);
+}
+
+// An aligned 32-bit load is atomic; volatile makes every poll a fresh load.
+LONG CurrentProgress(const ProgressUi* ui)
+{
+    return ui->progress;
+}
+
+ProgressUi* ProgressUiOf(HWND window)
+{
+    return (ProgressUi*)GetWindowLongPtrA(window, GWLP_USERDATA);
+}
+
 void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
 {
     ui->instance = instance;
@@ -30,9 +46,10 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
         return;
     }
 
+    // The record goes with the window, so its procedure reads the record it was made for.
     ui->window = CreateWindowExA(0, kWindowClassName, NULL, WS_POPUP, 320, 180, 350, 200, NULL,
-                                 NULL, instance, NULL);
-    InterlockedExchange(&ui->progress, 0);
+                                 NULL, instance, ui);
+    ReportProgress(ui, kProgressNotStarted);
 
     ui->percentLabel = CreateWindowExA(0, "Static", "0%", WS_CHILD | WS_VISIBLE, 300, 170, 35, 20,
                                        ui->window, (HMENU)(INT_PTR)kPercentLabelId, instance,
@@ -57,21 +74,27 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
 LRESULT CALLBACK ProgressWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          (LONG_PTR)((const CREATESTRUCTA*)lParam)->lpCreateParams);
+        break;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
     case WM_CTLCOLORSTATIC: {
+        const ProgressUi* ui = ProgressUiOf(window);
         HDC dc = (HDC)wParam;
         HWND control = (HWND)lParam;
-        if (control && control == gProgressUi.titleLabel) {
+        if (!ui || !control) return 0;
+        if (control == ui->titleLabel) {
             SetTextColor(dc, kBlack);
             SetBkColor(dc, kLightGrey);
-            return (LRESULT)gProgressUi.titleBrush;
+            return (LRESULT)ui->titleBrush;
         }
-        if (control && control == gProgressUi.percentLabel) {
+        if (control == ui->percentLabel) {
             SetTextColor(dc, kBlack);
             SetBkColor(dc, kWhite);
-            return (LRESULT)gProgressUi.percentBrush;
+            return (LRESULT)ui->percentBrush;
         }
         return 0;
     }

@@ -1,0 +1,31 @@
+// Path joins: "<folder>\<name>" into a fixed buffer, or nothing at all.
+#include "core/path_join.h"
+
+#include <windows.h>
+#include <string.h>
+
+bool JoinPath(char* out, size_t outSize, const char* folder, const char* name)
+{
+    if (!out || outSize == 0) return false;
+    size_t folderLength = folder ? strlen(folder) : 0, nameLength = name ? strlen(name) : 0;
+    if (!folder || !name || folderLength + 1 + nameLength >= outSize) {
+        out[0] = '\0';
+        return false;
+    }
+    // The folder may be the output buffer itself (a path extended in place).
+    memmove(out, folder, folderLength);
+    out[folderLength] = '\\';
+    memcpy(out + folderLength + 1, name, nameLength + 1);
+    return true;
+}
+
+bool SystemFolderPath(char* out, size_t outSize, const char* name)
+{
+    char system[MAX_PATH];
+    UINT length = GetSystemDirectoryA(system, sizeof system);
+    if (length == 0 || length >= sizeof system) {
+        if (out && outSize > 0) out[0] = '\0';
+        return false;
+    }
+    return JoinPath(out, outSize, system, name);
+}
