@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <sddl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -174,4 +175,14 @@ BOOL WINAPI WatchedCreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security)
         WriteWholeFile(path, "planted");
     }
     return CreateDirectoryA(path, security);
+}
+
+std::string Formatted(const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
 }

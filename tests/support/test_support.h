@@ -6,6 +6,7 @@
 //   RunProcess(...)               runs a command line, waits at most timeoutMs, kills it after that
 //   ReadWholeFile / WriteWholeFile / FileExists / DirectoryExists / MakeDirectories
 //   LogPathForTest(name)          points the program's log at a fresh file of the test's own
+//   Formatted(format, ...)        a record format of the product's filled in, as LogMessage does
 //   AdminOnlyDescriptorProblem(d) "" when d is protected with exactly the SYSTEM and
 //                                 Administrators full-access entries, else what is wrong
 //   FolderCreationWatch, WatchedCreateDirectory   a CreateDirectoryA for the product's folder
@@ -37,6 +38,7 @@ bool MakeDirectories(const std::string& path);
 void RemoveTestTree(const std::string& path);
 
 std::string LogPathForTest(const char* name);
+std::string Formatted(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 
 std::string AdminOnlyDescriptorProblem(PSECURITY_DESCRIPTOR descriptor);
 
