@@ -54,24 +54,23 @@ def main():
         assert data[name_at:name_at + len(name)] == name.encode()
         data[name_at + len(name) - 5] = ord("X")  # KERNEL32.dll -> KERNEL3X.dll
 
-    cases = [
-        ("uninstaller not TS-aware", cleared_flag(own_flags, check_pe.TERMINAL_SERVER_AWARE),
-         "the uninstaller is not marked Terminal-Server aware"),
-        ("uninstaller without ASLR", cleared_flag(own_flags, check_pe.DYNAMIC_BASE),
-         "the uninstaller is not marked dynamic base"),
-        ("uninstaller without DEP", cleared_flag(own_flags, check_pe.NX_COMPAT),
-         "the uninstaller is not marked NX compatible"),
+    # Each hardening flag cleared in each of the two images, then the faults of one image only.
+    flags = [
+        (check_pe.TERMINAL_SERVER_AWARE, "not TS-aware", "Terminal-Server aware"),
+        (check_pe.DYNAMIC_BASE, "without ASLR", "dynamic base"),
+        (check_pe.NX_COMPAT, "without DEP", "NX compatible"),
+    ]
+    cases = [("%s %s" % (image, label), cleared_flag(at, flag),
+              "the %s is not marked %s" % (image, marking))
+             for image, at in (("uninstaller", own_flags), ("native helper", helper_flags))
+             for flag, label, marking in flags]
+    cases += [
         ("uninstaller without relocations", zero_relocations,
          "the uninstaller has no base relocations"),
-        ("helper not TS-aware", cleared_flag(helper_flags, check_pe.TERMINAL_SERVER_AWARE),
-         "the native helper is not marked Terminal-Server aware"),
-        ("helper without ASLR", cleared_flag(helper_flags, check_pe.DYNAMIC_BASE),
-         "the native helper is not marked dynamic base"),
-        ("helper without DEP", cleared_flag(helper_flags, check_pe.NX_COMPAT),
-         "the native helper is not marked NX compatible"),
-        ("helper without high-entropy ASLR", cleared_flag(helper_flags, check_pe.HIGH_ENTROPY_VA),
+        ("native helper without high-entropy ASLR",
+         cleared_flag(helper_flags, check_pe.HIGH_ENTROPY_VA),
          "the native helper is not marked high-entropy ASLR"),
-        ("helper importing a foreign DLL", foreign_helper_import,
+        ("native helper importing a foreign DLL", foreign_helper_import,
          "the native helper imports DLLs that are not Windows system DLLs"),
     ]
     failures = []
