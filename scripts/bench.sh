@@ -17,7 +17,8 @@ if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
     bash "$root/scripts/setup.sh"
     bash "$root/scripts/build.sh" >/dev/null
 fi
-. "$root/tests/bench/wine-env.sh"
+wine_machine=$root/tests/fixtures/wine_machine
+. "$wine_machine/wine-env.sh"
 build=${UNINSTALL_BUILD_DIR:-$root/build/x86_64}
 bin=$build/tests/fixtures/bin
 out=$root/out/bench
@@ -88,7 +89,7 @@ for row in $rows; do
             options=() exe=$shipped row_bin=$i686_bin row_template=$template32
             if [ ! -d "$template32" ]; then
                 echo "bench: making the 32-bit Windows template" >&2
-                bash "$root/tests/bench/make-template.sh" "$template32" win32 \
+                bash "$wine_machine/make-template.sh" "$template32" win32 \
                     "$i686_bin/taskkill.exe" "$i686_bin/timeout.exe" >/dev/null
             fi
             WINELOADER=/usr/lib/wine/wine WINEARCH=win32 ;;
@@ -177,8 +178,8 @@ export UNINSTALL_UNINSTALLER_EXE=$build/uninstall/uninstall.exe
 if [ "${BENCH_PHASES:-1}" = 1 ]; then
     echo
     echo "preparation phase: nine shutdown commands alone, and with the clean-up of 1,000 files"
-    bash "$root/tests/bench/wine-run.sh" "$build/tests/core/core_bench.exe" 3 || true
+    bash "$wine_machine/wine-run.sh" "$build/tests/core/core_bench.exe" 3 || true
     echo
     echo "device-node and driver-package removal against machine size (median of 3)"
-    bash "$root/tests/bench/wine-run.sh" "$build/tests/driver/driver_bench.exe" --reps 3 || true
+    bash "$wine_machine/wine-run.sh" "$build/tests/driver/driver_bench.exe" --reps 3 || true
 fi

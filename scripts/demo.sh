@@ -15,7 +15,7 @@ if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
     bash "$root/scripts/build.sh"
 fi
 
-. "$root/tests/bench/wine-env.sh"
+. "$root/tests/fixtures/wine_machine/wine-env.sh"
 build=${UNINSTALL_BUILD_DIR:-$root/build/x86_64}
 bin=$build/tests/fixtures/bin
 out=$root/out
@@ -24,7 +24,7 @@ mkdir -p "$out"
 rm -f "$out"/shot_40.bmp "$out"/shot_100.bmp "$out"/screenshot_40.png "$out"/screenshot_100.png \
       "$out"/install_log.txt "$out"/window_watch.txt "$out"/state_before.txt
 
-# The prefix is made the way the test bench makes its template, stand-in tools included.
+# The prefix is made the way the tests make their template, stand-in tools included.
 echo "== making a fresh Wine prefix: $prefix"
 WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
 make_prefix_like_template "$build" "$prefix"
