@@ -27,35 +27,17 @@ mkdir -p "$out"
 echo "bench: making the template prefix" >&2
 make_prefix_like_template "$build" "$template"
 
-XVFB_PID=
-prefix=
-cleanup() {
-    if [ -n "$prefix" ]; then
-        WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
-        rm -rf "$prefix"
-    fi
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    return 0
-}
-trap cleanup EXIT
+trap end_wine_machine EXIT
 start_private_xvfb
 
 # A fresh machine per row, cloned from the template ($1, else the 64-bit one), with a wineserver
-# of its own.
+# of its own; the previous row's machine goes first.
 fresh_prefix() {
-    cleanup_prefix
-    prefix=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-bench.XXXXXX")
-    clone_prefix "${1:-$template}" "$prefix"
-    export WINEPREFIX=$prefix
+    end_prefix "${WINE_MACHINE_THROWAWAY_PREFIX:-}" remove
+    WINE_MACHINE_THROWAWAY_PREFIX=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-bench.XXXXXX")
+    clone_prefix "${1:-$template}" "$WINE_MACHINE_THROWAWAY_PREFIX"
+    export WINEPREFIX=$WINE_MACHINE_THROWAWAY_PREFIX
     "$WINESERVER" -p
-}
-cleanup_prefix() {
-    if [ -n "$prefix" ]; then
-        "$WINESERVER" -k >/dev/null 2>&1 || true
-        "$WINESERVER" -w >/dev/null 2>&1 || true
-        rm -rf "$prefix"
-        prefix=
-    fi
 }
 
 # The floor's variable part: the nine shutdown commands, timed on a machine without the services.
@@ -112,7 +94,8 @@ for row in $rows; do
         --log-copy "$(winpath "$log")" >"$out/$row.run"
     echo "$row $build_s $out/$row.run $log" >>"$results"
 done
-cleanup_prefix
+end_prefix "$WINE_MACHINE_THROWAWAY_PREFIX" remove
+unset WINEPREFIX WINE_MACHINE_THROWAWAY_PREFIX
 WINELOADER=$loader64 WINEARCH=win64
 
 python3 - "$results" "$tools_ms" "${empty_runs[*]}" <<'EOF'
