@@ -5,6 +5,8 @@
 # millisecond timestamps), the time the self-removal script took, and, against it, the floor the
 # run cannot go below (the nine tool runs as measured here, the 100 ms pause, the animation's
 # ~0.2 s); then the shipped 32-bit executable's size. Figures are printed, never asserted.
+# The table is scripts/bench_report.py's, from the machine builder's run output: the phase ends
+# there come from the install log as the test fixtures read it.
 # The grown machines and "installed" run the x86_64 build; "installed-i686" runs the shipped
 # 32-bit file on the 64-bit Windows (WOW64, native helper) and "installed-i686-win32" on a 32-bit
 # Windows with the 32-bit fixtures (build/i686-tests).
@@ -17,7 +19,8 @@ if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
     bash "$root/scripts/setup.sh"
     bash "$root/scripts/build.sh" >/dev/null
 fi
-. "$root/tests/bench/wine-env.sh"
+wine_machine=$root/tests/fixtures/wine_machine
+. "$wine_machine/wine-env.sh"
 build=${UNINSTALL_BUILD_DIR:-$root/build/x86_64}
 bin=$build/tests/fixtures/bin
 out=$root/out/bench
@@ -26,35 +29,17 @@ mkdir -p "$out"
 echo "bench: making the template prefix" >&2
 make_prefix_like_template "$build" "$template"
 
-XVFB_PID=
-prefix=
-cleanup() {
-    if [ -n "$prefix" ]; then
-        WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
-        rm -rf "$prefix"
-    fi
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    return 0
-}
-trap cleanup EXIT
+trap end_wine_machine EXIT
 start_private_xvfb
 
 # A fresh machine per row, cloned from the template ($1, else the 64-bit one), with a wineserver
-# of its own.
+# of its own; the previous row's machine goes first.
 fresh_prefix() {
-    cleanup_prefix
-    prefix=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-bench.XXXXXX")
-    clone_prefix "${1:-$template}" "$prefix"
-    export WINEPREFIX=$prefix
+    end_prefix "${WINE_MACHINE_THROWAWAY_PREFIX:-}" remove
+    WINE_MACHINE_THROWAWAY_PREFIX=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-bench.XXXXXX")
+    clone_prefix "${1:-$template}" "$WINE_MACHINE_THROWAWAY_PREFIX"
+    export WINEPREFIX=$WINE_MACHINE_THROWAWAY_PREFIX
     "$WINESERVER" -p
-}
-cleanup_prefix() {
-    if [ -n "$prefix" ]; then
-        "$WINESERVER" -k >/dev/null 2>&1 || true
-        "$WINESERVER" -w >/dev/null 2>&1 || true
-        rm -rf "$prefix"
-        prefix=
-    fi
 }
 
 # The floor's variable part: the nine shutdown commands, timed on a machine without the services.
@@ -88,7 +73,7 @@ for row in $rows; do
             options=() exe=$shipped row_bin=$i686_bin row_template=$template32
             if [ ! -d "$template32" ]; then
                 echo "bench: making the 32-bit Windows template" >&2
-                bash "$root/tests/bench/make-template.sh" "$template32" win32 \
+                bash "$wine_machine/make-template.sh" "$template32" win32 \
                     "$i686_bin/taskkill.exe" "$i686_bin/timeout.exe" >/dev/null
             fi
             WINELOADER=/usr/lib/wine/wine WINEARCH=win32 ;;
@@ -111,59 +96,12 @@ for row in $rows; do
         --log-copy "$(winpath "$log")" >"$out/$row.run"
     echo "$row $build_s $out/$row.run $log" >>"$results"
 done
-cleanup_prefix
+end_prefix "$WINE_MACHINE_THROWAWAY_PREFIX" remove
+unset WINEPREFIX WINE_MACHINE_THROWAWAY_PREFIX
 WINELOADER=$loader64 WINEARCH=win64
 
-python3 - "$results" "$tools_ms" "${empty_runs[*]}" <<'EOF'
-import re, sys
-results, tools_ms = sys.argv[1], float(sys.argv[2] or 0)
-empty_runs = [int(v) for v in sys.argv[3].split()]
-def ms_of_day(stamp):
-    h, m, s = stamp.split(":")
-    return (int(h) * 60 + int(m)) * 60000 + float(s) * 1000
-floor = tools_ms + 100 + 101 * 2
-print()
-print("full run of the uninstaller under Wine (ms); phases from the install log's timestamps")
-print(f"{'machine':<21} {'wall':>6} {'floor':>6} {'prep':>12} {'devices':>12} {'packages':>12} {'rest':>12} {'script':>7} {'build s':>8}")
-for line in open(results):
-    row, build_s, run_file, log_file = line.split()
-    run = dict(l.split(" ", 1) for l in open(run_file).read().splitlines() if " " in l)
-    started, ended = ms_of_day(run["started"]), ms_of_day(run["ended"])
-    wall = float(run["wall_ms"])
-    try:
-        text = open(log_file, "rb").read().decode("latin-1").replace("\r\n", "\n")
-    except OSError:
-        text = ""
-    records = [(ms_of_day(m.group(1)), m.group(2)) for m in
-               re.finditer(r"\d{4}-\d\d-\d\d (\d\d:\d\d:\d\d\.\d{3})######\n(.*?)(?=\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}######\n|\Z)", text, re.S)]
-    def last(prefix):
-        times = [t for t, body in records if body.startswith(prefix)]
-        return times[-1] if times else None
-    prep_end = max([last(f"delete directory path={root}\\TARVEQ error=") or 0
-                    for root in ("C:\\Program Files (x86)", "C:\\Program Files")]) or None
-    dev_end = last("CallClassInstaller(REMOVE)")
-    pkg_end = last("Uninstall ")
-    marks = [started, prep_end, dev_end, pkg_end, ended]
-    cells, previous = [], started
-    for mark in marks[1:]:
-        if mark is None:
-            cells.append("-")
-            continue
-        span = mark - previous
-        cells.append(f"{span:.0f} {100 * span / wall:3.0f}%")
-        previous = mark
-    removal = run.get("removal_ms", "-").split()[0]
-    print(f"{row:<21} {wall:6.0f} {floor:6.0f} {cells[0]:>12} {cells[1]:>12} {cells[2]:>12} {cells[3]:>12} {removal:>7} {float(build_s):8.1f}")
-print()
-if empty_runs:
-    print(f"{'empty':<21} {sorted(empty_runs)[len(empty_runs) // 2]:6d} {floor:6.0f}   (median of {len(empty_runs)}: {empty_runs} ms, Wine process start included)")
-print(f"floor = nine tool runs ({tools_ms:.0f} ms measured here) + 100 ms pause + 101 animation steps of 2 ms")
-print("prep: start to the last clean-up record (process start, window, nine tools, pause, files);")
-print("devices: to the last device removal (threads, window shown, notice, enumeration);")
-print("packages: to the last package removed; rest: the remaining INF candidates, registry,")
-print("notice release, the bar's run to 100 %, the script's start and the exit.")
-print("script: from the exit until the install directory and the script were gone.")
-EOF
+python3 "$root/scripts/bench_report.py" "$results" --tools-ms "$tools_ms" \
+    --empty-runs "${empty_runs[*]}"
 shipped=$root/build/i686/uninstall/uninstall.exe
 if [ -f "$shipped" ]; then
     echo "shipped 32-bit executable: $shipped, $(stat -c %s "$shipped") bytes (target 65536, stretch 40960)"
@@ -177,8 +115,8 @@ export UNINSTALL_UNINSTALLER_EXE=$build/uninstall/uninstall.exe
 if [ "${BENCH_PHASES:-1}" = 1 ]; then
     echo
     echo "preparation phase: nine shutdown commands alone, and with the clean-up of 1,000 files"
-    bash "$root/tests/bench/wine-run.sh" "$build/tests/core/core_bench.exe" 3 || true
+    bash "$wine_machine/wine-run.sh" "$build/tests/core/core_bench.exe" 3 || true
     echo
     echo "device-node and driver-package removal against machine size (median of 3)"
-    bash "$root/tests/bench/wine-run.sh" "$build/tests/driver/driver_bench.exe" --reps 3 || true
+    bash "$wine_machine/wine-run.sh" "$build/tests/driver/driver_bench.exe" --reps 3 || true
 fi

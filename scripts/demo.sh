@@ -15,7 +15,7 @@ if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
     bash "$root/scripts/build.sh"
 fi
 
-. "$root/tests/bench/wine-env.sh"
+. "$root/tests/fixtures/wine_machine/wine-env.sh"
 build=${UNINSTALL_BUILD_DIR:-$root/build/x86_64}
 bin=$build/tests/fixtures/bin
 out=$root/out
@@ -24,19 +24,14 @@ mkdir -p "$out"
 rm -f "$out"/shot_40.bmp "$out"/shot_100.bmp "$out"/screenshot_40.png "$out"/screenshot_100.png \
       "$out"/install_log.txt "$out"/window_watch.txt "$out"/state_before.txt
 
-# The prefix is made the way the test bench makes its template, stand-in tools included.
+# The prefix is made the way the tests make their template, stand-in tools included; it stays
+# afterwards for a look, so what an earlier demo left running in it goes first.
 echo "== making a fresh Wine prefix: $prefix"
-WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+end_prefix "$prefix"
 make_prefix_like_template "$build" "$prefix"
 
 export WINEPREFIX=$prefix
-XVFB_PID=
-cleanup() {
-    "$WINESERVER" -k >/dev/null 2>&1 || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    return 0
-}
-trap cleanup EXIT
+trap end_wine_machine EXIT
 if [ -z "${DISPLAY:-}" ]; then
     start_private_xvfb
     echo "== window shown on a private Xvfb ($DISPLAY)"

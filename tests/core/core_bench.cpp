@@ -1,5 +1,5 @@
 // Not a test: times the preparation phase on the test machine and prints the figures.
-//   core_bench [rounds]   (default 3; run it through tests/bench/wine-run.sh)
+//   core_bench [rounds]   (default 3; run it through tests/fixtures/wine_machine/wine-run.sh)
 // Each round builds the machine afresh (the three fixture services running, an install directory
 // of 1,000 files in 10 folders plus one .log file each, the service log) and times either the
 // nine shutdown commands alone (with their 100 ms pause) or the whole PrepareUninstall. The
