@@ -19,7 +19,7 @@ using Strings = std::vector<std::string>;
 
 std::string DirRecord(const std::string& path, int error = ERROR_DIR_NOT_EMPTY)
 {
-    return "delete directory path=" + path + " error=" + std::to_string(error) + "\n";
+    return Formatted(kDirectoryRemovalRecord, path.c_str(), error);
 }
 
 Strings Messages(const std::string& log)
@@ -38,11 +38,16 @@ std::string FreshRoot(const char* name)
 // before the directory's own record.
 void ExpectPostOrder(const Strings& records)
 {
-    const std::string head = "delete directory path=";
+    // Each record is "<head><path><afterPath><error>\n".
+    const std::string format = kDirectoryRemovalRecord;
+    const size_t pathAt = format.find("%s");
+    const std::string head = format.substr(0, pathAt);
+    const std::string afterPath = format.substr(pathAt + 2, format.find("%d") - pathAt - 2);
     Strings paths;
     for (const std::string& record : records) {
-        size_t end = record.rfind(" error=");
+        size_t end = record.rfind(afterPath);
         ASSERT_EQ(0u, record.find(head)) << record;
+        ASSERT_NE(std::string::npos, end) << record;
         paths.push_back(record.substr(head.size(), end - head.size()));
     }
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -149,7 +154,7 @@ TEST(FileCleanup, MissingDirectoryGivesOnlyNoFilesFound)
 
     DeleteDirectoryTree(root.c_str());
 
-    EXPECT_EQ((Strings{"No files found.\n"}), Messages(log));
+    EXPECT_EQ((Strings{kNoFilesFoundRecord}), Messages(log));
     EXPECT_FALSE(DirectoryExists(root));
 }
 
@@ -183,9 +188,10 @@ TEST(FileCleanup, OverLongEntriesAreLeftAloneWithARecord)
     ASSERT_EQ(4u, records.size());
     Strings tooLong(records.begin(), records.begin() + 2);
     std::sort(tooLong.begin(), tooLong.end());
-    EXPECT_EQ((Strings{"Path too long, left in place: " + deepDir + "\n",
-                       "Path too long, left in place: " + longFile + "\n"}),
-              tooLong);
+    Strings expectedTooLong = {Formatted(kTreeTooLongRecord, deepDir.c_str()),
+                               Formatted(kEntryTooLongRecord, dir.c_str(), "this_name_is_too_long.txt")};
+    std::sort(expectedTooLong.begin(), expectedTooLong.end());
+    EXPECT_EQ(expectedTooLong, tooLong);
     EXPECT_EQ(DirRecord(dir), records[2]);
     EXPECT_EQ(DirRecord(root), records[3]);
 }
@@ -214,8 +220,6 @@ TEST(CheckAndDeleteFile, EachOutcomeGivesItsOneRecordAndResult)
     DWORD badError = GetLastError();
     ASSERT_NE((DWORD)ERROR_FILE_NOT_FOUND, badError);
     ASSERT_NE((DWORD)ERROR_PATH_NOT_FOUND, badError);
-    char badErrorText[16];
-    snprintf(badErrorText, sizeof badErrorText, "0x%08X", (unsigned)badError);
 
     struct Case {
         const char* label;
@@ -228,20 +232,17 @@ TEST(CheckAndDeleteFile, EachOutcomeGivesItsOneRecordAndResult)
     std::string missing = dir + "\\missing.txt", missingParent = dir + "\\nowhere\\missing.txt";
     std::string folder = dir + "\\folder";
     const Case cases[] = {
-        {"null", nullptr, "CheckAndDeleteFile: Invalid file path", 0, false},
-        {"empty", "", "CheckAndDeleteFile: Invalid file path", 0, false},
-        {"missing", missing.c_str(), "CheckAndDeleteFile: File does not exist: " + missing, 1, false},
-        {"missing parent", missingParent.c_str(),
-         "CheckAndDeleteFile: File does not exist: " + missingParent, 1, false},
-        {"bad name", badName.c_str(),
-         "CheckAndDeleteFile: GetFileAttributes failed for " + badName + ", Error=" + badErrorText, 0,
+        {"null", nullptr, kInvalidPathRecord, 0, false},
+        {"empty", "", kInvalidPathRecord, 0, false},
+        {"missing", missing.c_str(), Formatted(kFileAbsentRecord, missing.c_str()), 1, false},
+        {"missing parent", missingParent.c_str(), Formatted(kFileAbsentRecord, missingParent.c_str()), 1,
          false},
-        {"directory", folder.c_str(), "CheckAndDeleteFile: Path is a directory, not a file: " + folder,
-         0, true},
-        {"deleted", present.c_str(), "CheckAndDeleteFile: File deleted successfully: " + present, 1,
-         false},
+        {"bad name", badName.c_str(), Formatted(kAttributesFailedRecord, badName.c_str(), (unsigned)badError),
+         0, false},
+        {"directory", folder.c_str(), Formatted(kPathIsDirectoryRecord, folder.c_str()), 0, true},
+        {"deleted", present.c_str(), Formatted(kFileDeletedRecord, present.c_str()), 1, false},
         {"read-only", readonly.c_str(),
-         "CheckAndDeleteFile: DeleteFile failed for " + readonly + ", Error=0x00000005", 0, true},
+         Formatted(kFileNotDeletedRecord, readonly.c_str(), (unsigned)ERROR_ACCESS_DENIED), 0, true},
     };
     for (const Case& c : cases) {
         std::string log = LogPathForTest("check_and_delete");

@@ -51,28 +51,7 @@ std::string WindowsTemp()
 // The script folders under parent, as full paths.
 std::vector<std::string> ScriptFolders(const std::string& parent)
 {
-    std::vector<std::string> folders;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((parent + "\\" + kSelfRemovalFolderPrefix + "-*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return folders;
-    do folders.push_back(parent + "\\" + entry.cFileName);
-    while (FindNextFileA(search, &entry));
-    FindClose(search);
-    return folders;
-}
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = entry.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-    return names;
+    return MatchingPaths(parent, std::string(kSelfRemovalFolderPrefix) + "-*");
 }
 
 // Polls until the install directory and every script folder under parent are gone; false after
@@ -195,7 +174,7 @@ TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
 
     std::vector<std::string> folders = ScriptFolders(WindowsTemp());
     ASSERT_EQ(1u, folders.size());
-    EXPECT_EQ(std::vector<std::string>{"uninstall_temp.bat"}, Entries(folders[0]));
+    EXPECT_EQ(std::vector<std::string>{"uninstall_temp.bat"}, ListInstallTree(folders[0]));
     EXPECT_TRUE(WaitUntilGone(installDir, WindowsTemp()));
 }
 
@@ -263,7 +242,7 @@ TEST(SelfRemovalRun, FailuresReturnMinusOneWithoutRecordScriptOrFolder)
         EXPECT_EQ(-1, LaunchWatched(paths, c.parent)) << c.label;
         EXPECT_EQ(c.calls, gFolderCreationWatch.paths.size()) << c.label;
         for (const std::string& folder : ScriptFolders(c.parent))
-            EXPECT_EQ(std::vector<std::string>{"planted.txt"}, Entries(folder))
+            EXPECT_EQ(std::vector<std::string>{"planted.txt"}, ListInstallTree(folder))
                 << c.label << ": " << folder << " was made or changed by the product";
         EXPECT_EQ(size_t(c.plantFolders), ScriptFolders(c.parent).size()) << c.label;
     }
@@ -368,6 +347,6 @@ TEST(SelfRemovalSafety, NameTakenFirstIsNeverUsed)
     EXPECT_NE(tried[1], tried[2]);
     EXPECT_TRUE(FileExists(tried[2] + "\\uninstall_temp.bat"));
     EXPECT_TRUE(WaitUntilPathsGone({installDir, tried[2]}));
-    EXPECT_EQ(std::vector<std::string>{"planted.txt"}, Entries(tried[0]));
+    EXPECT_EQ(std::vector<std::string>{"planted.txt"}, ListInstallTree(tried[0]));
     EXPECT_TRUE(FileExists(tried[1]));
 }

@@ -100,27 +100,12 @@ void RecordScCalls()
     LoadScAsNative();
 }
 
-std::string StoppedRecord(const char* commandLine)
-{
-    char record[512];
-    snprintf(record, sizeof record, kCommandStoppedRecord, commandLine);
-    return record;
-}
-
 Strings Messages(const std::string& log)
 {
     return LogRecordTexts(log);
 }
 
 }  // namespace
-
-TEST(ShutdownCommands, TableHoldsTheNineCommandsInOrder)
-{
-    for (int i = 0; i < kShutdownCommandCount; ++i) {
-        EXPECT_STREQ(kExpectedCommandLines[i], kShutdownCommands[i].commandLine) << i;
-        EXPECT_STREQ(i % 3 == 0 ? "taskkill.exe" : "sc.exe", kShutdownCommands[i].toolFileName) << i;
-    }
-}
 
 // The real preparation against the real fixture services: afterwards the service manager no
 // longer knows them, none of their processes runs, and their images in the install directory
@@ -152,8 +137,9 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
                        "logs\\Tarveqportsvc.log"}),
               ListInstallTree(installDir));
     Strings records = Messages(gInstallPaths.logPath);
-    std::string rootRecord = "delete directory path=" + installDir + " error=145\n";
-    std::string logsRecord = "delete directory path=" + installDir + "\\logs error=145\n";
+    std::string rootRecord = Formatted(kDirectoryRemovalRecord, installDir.c_str(), (int)ERROR_DIR_NOT_EMPTY);
+    std::string logsRecord =
+        Formatted(kDirectoryRemovalRecord, (installDir + "\\logs").c_str(), (int)ERROR_DIR_NOT_EMPTY);
     EXPECT_TRUE(records == Strings{rootRecord} || records == (Strings{logsRecord, rootRecord}))
         << ::testing::PrintToString(records);
 }
@@ -164,10 +150,7 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
 TEST(ShutdownOrder, NineCommandsRunOneAfterTheOther)
 {
     std::string log = LogPathForTest("shutdown_order");
-    std::string sc = SystemPath("sc.exe");
-    ASSERT_TRUE(MoveFileA(sc.c_str(), SystemPath("sc_wine.exe").c_str()));
-    ASSERT_TRUE(CopyFileA(FixturePath("taskkill.exe").c_str(), sc.c_str(), FALSE));
-    LoadScAsNative();
+    ASSERT_NO_FATAL_FAILURE(RecordScCalls());
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "50");
     DeleteFileA(kToolCalls);
 
@@ -204,7 +187,7 @@ TEST(ShutdownMissingTool, EachCommandThatCannotStartGivesOneRecord)
     StopPackageServices();
     SetCurrentDirectoryA(previous);
 
-    EXPECT_EQ(Strings(6, "Create the child process failed.\n"), Messages(log));
+    EXPECT_EQ(Strings(6, kToolNotStartedRecord), Messages(log));
     std::vector<ToolCall> calls = ReadToolCalls();
     ASSERT_EQ(3u, calls.size());
     for (int i = 0; i < 3; ++i) {
@@ -218,7 +201,7 @@ TEST(RunHiddenCommand, ToolThatCannotStartReturnsMinusOne)
     std::string log = LogPathForTest("hidden_missing");
     EXPECT_EQ(-1, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x"));
     EXPECT_EQ(-1, RunHiddenCommand(std::string(300, 'x').c_str(), "x"));
-    EXPECT_EQ(Strings(2, "Create the child process failed.\n"), Messages(log));
+    EXPECT_EQ(Strings(2, kToolNotStartedRecord), Messages(log));
     DeleteFileA(kToolCalls);
     EXPECT_EQ(0, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T"));
     std::vector<ToolCall> calls = ReadToolCalls();
@@ -242,7 +225,7 @@ TEST(ShutdownBound, CommandThatNeverEndsIsStoppedAndTheRestStillRun)
     StopPackageServices();
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
 
-    EXPECT_EQ(Strings{StoppedRecord(hanging)}, Messages(log));
+    EXPECT_EQ(Strings{Formatted(kCommandStoppedRecord, hanging)}, Messages(log));
     std::vector<ToolCall> calls = ReadToolCalls(hanging);
     ASSERT_EQ(9u, calls.size());
     for (int i = 0; i < 9; ++i) {
@@ -269,6 +252,6 @@ TEST(ShutdownBound, RunHiddenCommandStopsOnlyWhatOutlivesItsBound)
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
 
-    EXPECT_EQ(Strings{StoppedRecord(hanging)}, Messages(log));
+    EXPECT_EQ(Strings{Formatted(kCommandStoppedRecord, hanging)}, Messages(log));
     EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe"));
 }

@@ -10,32 +10,17 @@
 
 #include "core/hidden_process.h"
 #include "core/run_sequence.h"
-
-static bool gWorkerStarts = true;
-static bool gAnimatorStarts = true;
-
-static void CreateNoWindow(ProgressUi*, HINSTANCE) {}
-
-static HANDLE StartSomeThreads(LPTHREAD_START_ROUTINE body, void* argument)
-{
-    bool isWorker = body == UninstallWorker;
-    if (isWorker ? !gWorkerStarts : !gAnimatorStarts) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return NULL;
-    }
-    return kSystemRunHooks.startThread(body, argument);
-}
+#include "failing_run_hooks.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
 {
-    RunHooks hooks = kSystemRunHooks;
-    hooks.startThread = StartSomeThreads;
-    if (strstr(commandLine, "--no-window")) hooks.createProgressWindow = CreateNoWindow;
-    if (strstr(commandLine, "--no-worker-thread") || strstr(commandLine, "--no-threads"))
-        gWorkerStarts = false;
-    if (strstr(commandLine, "--no-animator-thread") || strstr(commandLine, "--no-threads"))
-        gAnimatorStarts = false;
+    bool noThreads = strstr(commandLine, "--no-threads") != NULL;
+    RunFault fault;
+    fault.noWindow = strstr(commandLine, "--no-window") != NULL;
+    fault.noWorkerThread = noThreads || strstr(commandLine, "--no-worker-thread");
+    fault.noAnimatorThread = noThreads || strstr(commandLine, "--no-animator-thread");
     const char* toolBound = strstr(commandLine, "--tool-bound-ms ");
     if (toolBound) gWaitBounds.toolRunMs = (DWORD)atol(toolBound + strlen("--tool-bound-ms "));
+    RunHooks hooks = FailingRunHooks(fault);
     return RunUninstall(instance, showCommand, &hooks);
 }

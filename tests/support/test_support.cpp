@@ -97,6 +97,20 @@ bool MakeDirectories(const std::string& path)
     return CreateDirectoryA(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+std::vector<std::string> MatchingPaths(const std::string& folder, const std::string& pattern)
+{
+    std::vector<std::string> paths;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return paths;
+    do {
+        std::string name = entry.cFileName;
+        if (name != "." && name != "..") paths.push_back(folder + "\\" + name);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return paths;
+}
+
 void RemoveTestTree(const std::string& path)
 {
     WIN32_FIND_DATAA entry;

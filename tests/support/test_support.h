@@ -5,6 +5,7 @@
 //   UninstallerPath()             the real uninstaller under test, as a Windows path
 //   RunProcess(...)               runs a command line, waits at most timeoutMs, kills it after that
 //   ReadWholeFile / WriteWholeFile / FileExists / DirectoryExists / MakeDirectories
+//   MatchingPaths(folder, pattern) the full paths of folder's entries a wildcard pattern matches
 //   LogPathForTest(name)          points the program's log at a fresh file of the test's own
 //   Formatted(format, ...)        a record format of the product's filled in, as LogMessage does
 //   AdminOnlyDescriptorProblem(d) "" when d is protected with exactly the SYSTEM and
@@ -34,6 +35,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool MakeDirectories(const std::string& path);
+std::vector<std::string> MatchingPaths(const std::string& folder, const std::string& pattern);
 // Removes a tree the test made itself (never follows links).
 void RemoveTestTree(const std::string& path);
 

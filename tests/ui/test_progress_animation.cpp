@@ -71,7 +71,7 @@ std::vector<Event> ExpectedRun()
     std::vector<Event> expected = {{"barcolor", 0x004F9641, "", 0}, {"bkcolor", 0xFFFFFF, "", 0},
                                    {"range", 0x00640000, "", 0},    {"show:bar", 0, "", 0},
                                    {"show:title", 0, "", 0},        {"show:label", 0, "", 0}};
-    for (int i = 0; i <= 100; ++i) {
+    for (int i = kProgressNotStarted; i <= kProgressBarFull; ++i) {
         expected.push_back({"pos", i, "", 0});
         expected.push_back({"text", 0, Percent(i), 0});
     }
@@ -183,8 +183,9 @@ protected:
 TEST_F(AnimatorTest, FollowsTheProgressValueAndEndsOnlyAfterTheWorkerHasFinished)
 {
     Start();
-    // The worker's milestones, plus values between and above them; 100 itself is not the end.
-    const LONG milestones[] = {0, 10, 11, 40, 73, 99, 100};
+    // The worker's steps, plus values between them; a full bar itself is not the end.
+    const LONG milestones[] = {kProgressNotStarted, kProgressNoticeOpen, 11, kProgressRemoving, 73,
+                               kProgressRemoved, kProgressBarFull};
     for (LONG milestone : milestones) {
         InterlockedExchange(&gUi.progress, milestone);
         ASSERT_TRUE(Pump(5000, [&] { return LastPosition() == milestone; }))

@@ -71,7 +71,7 @@ TEST(ProgressWindow, IsCreatedHiddenWithItsClassGeometryAndState)
     const ProgressUi& ui = gProgressUi;
     HINSTANCE instance = GetModuleHandleA(NULL);
     EXPECT_EQ(instance, ui.instance);
-    EXPECT_EQ(0, ui.progress);
+    EXPECT_EQ(kProgressNotStarted, CurrentProgress(&ui));
 
     WNDCLASSA windowClass = {};
     ASSERT_TRUE(GetClassInfoA(instance, kClassName, &windowClass));
@@ -210,8 +210,9 @@ TEST(ProgressWindow, RefusesEveryCloseRequest)
         SCOPED_TRACE(request.name);
         CreateFreshWindow();
         ShowWindow(gProgressUi.window, SW_SHOW);
-        for (LONG progress : {0L, 40L, 99L, 100L, (LONG)kProgressFinished}) {
-            InterlockedExchange(&gProgressUi.progress, progress);
+        for (ProgressStep progress : {kProgressNotStarted, kProgressNoticeOpen, kProgressRemoving,
+                                      kProgressRemoved, kProgressBarFull, kProgressFinished}) {
+            ReportProgress(&gProgressUi, progress);
             PostMessageA(gProgressUi.window, request.message, request.wParam, request.lParam);
             bool quit = false;
             DrainMessages(60, &quit);

@@ -12,6 +12,7 @@
 
 #include "processes.h"
 #include "test_support.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TEST(WholeRun, EndsWithExitCodeZeroWhateverTheCommandLine)
         // Read from outside, some values slip by; the ones read must rise to the full bar.
         for (size_t i = 1; i < watched.percents.size(); ++i)
             EXPECT_LT(watched.percents[i - 1], watched.percents[i]);
-        EXPECT_EQ(100, watched.percents.back());
+        EXPECT_EQ(kProgressBarFull, watched.percents.back());
     }
 }
 

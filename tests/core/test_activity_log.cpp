@@ -1,9 +1,13 @@
+// The activity log as stored: each record's head and text in text mode, appends, the cut at 511
+// characters, and a log that cannot be written, none of it touching the caller's last error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/activity_log.h"
 #include "core/install_paths.h"
+#include "driver/driver_packages.h"
 #include "install_log.h"
 #include "test_support.h"
 
@@ -27,11 +31,13 @@ TEST(ActivityLog, FormatsTimestampAndMarker)
 TEST(ActivityLog, RecordIsStoredInTextModeWithoutAddedLineBreak)
 {
     std::string path = LogPathForTest("text_mode");
-    LogMessage("Uninstall %s:%d\n", "Tarveqwlan650", 3);
+    LogMessage(kPackageRemovedRecord, "Tarveqwlan650", 3);
+    std::string text = Formatted(kPackageRemovedRecord, "Tarveqwlan650", 3);
+    ASSERT_EQ('\n', text.back());
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
     ASSERT_TRUE(IsLogRecordHead(bytes, 0)) << bytes;
-    EXPECT_EQ("Uninstall Tarveqwlan650:3\r\n", bytes.substr(kHead));
+    EXPECT_EQ(text.substr(0, text.size() - 1) + "\r\n", bytes.substr(kHead));
 }
 
 TEST(ActivityLog, TwoMessagesWithoutLineBreakShareALine)
@@ -98,6 +104,6 @@ TEST(ActivityLog, LoggingKeepsTheCallersLastError)
 {
     LogPathForTest("last_error");
     SetLastError(ERROR_FILE_NOT_FOUND);
-    LogMessage("Delete failed, error:%d\n", -536870347);
+    LogMessage(kPackageNotRemovedRecord, -536870347);
     EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, GetLastError());
 }

@@ -2,38 +2,25 @@
 // run's seams: every combination must still finish the worker's phases and return 0, never hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/hidden_process.h"
 #include "core/install_paths.h"
 #include "core/run_sequence.h"
+#include "failing_run_hooks.h"
+#include "install_log.h"
 #include "test_support.h"
 #include "ui/progress_window.h"
 
 namespace {
 
-bool gWorkerStarts = true;
-bool gAnimatorStarts = true;
-std::vector<HANDLE> gStartedThreads;
-
-void CreateNoWindow(ProgressUi*, HINSTANCE) {}
-
-HANDLE StartSomeThreads(LPTHREAD_START_ROUTINE body, void* argument)
-{
-    bool isWorker = body == UninstallWorker;
-    if (isWorker ? !gWorkerStarts : !gAnimatorStarts) return NULL;
-    HANDLE thread = CreateThread(NULL, 0, body, argument, 0, NULL);
-    HANDLE kept = NULL;
-    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &kept, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
-    gStartedThreads.push_back(kept);
-    return thread;
-}
+using Strings = std::vector<std::string>;
 
 struct Fault {
     const char* name;
-    bool window, worker, animator;
+    RunFault fault;
 };
 
 class RunFaults : public ::testing::TestWithParam<Fault> {};
@@ -50,36 +37,39 @@ DWORD WINAPI RunOnItsOwnThread(void* argument)
     return 0;
 }
 
-TEST_P(RunFaults, RunStillCompletes)
+// The run gets a thread of its own so that a hang shows as a failure, not a stuck test: a run
+// still going after a minute ends this process with the failure said.
+void RunToItsEnd(RunResult* run, const char* hang)
 {
-    const Fault& fault = GetParam();
-    gProgressUi = ProgressUi();
-    gWorkerStarts = fault.worker;
-    gAnimatorStarts = fault.animator;
-    gStartedThreads.clear();
-
-    RunResult run;
-    run.hooks.createProgressWindow = fault.window ? CreateProgressWindow : CreateNoWindow;
-    run.hooks.startThread = StartSomeThreads;
-    // The run gets a thread of its own so that a hang shows as a failure, not a stuck test.
-    HANDLE runner = CreateThread(NULL, 0, RunOnItsOwnThread, &run, 0, NULL);
+    HANDLE runner = CreateThread(NULL, 0, RunOnItsOwnThread, run, 0, NULL);
     ASSERT_TRUE(runner != NULL);
     if (WaitForSingleObject(runner, 60000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "the run hung (progress " << gProgressUi.progress << ")";
+        ADD_FAILURE() << hang << " (progress " << gProgressUi.progress << ")";
         fflush(stdout);
         ExitProcess(1);
     }
     CloseHandle(runner);
+}
+
+TEST_P(RunFaults, RunStillCompletes)
+{
+    const RunFault& fault = GetParam().fault;
+    gProgressUi = ProgressUi();
+
+    RunResult run;
+    run.hooks = FailingRunHooks(fault);
+    ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run hung"));
     // The window went with the thread that made it; the class stays and would make the next
     // case's registration fail.
     UnregisterClassA("MyWindows", GetModuleHandleA(NULL));
 
     EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(kProgressFinished, gProgressUi.progress);
-    EXPECT_EQ(fault.window, gProgressUi.window != NULL);
-    EXPECT_EQ((size_t)(fault.worker + fault.animator), gStartedThreads.size());
+    EXPECT_EQ(!fault.noWindow, gProgressUi.window != NULL);
+    std::vector<HANDLE> started = TakeStartedRunThreads();
+    EXPECT_EQ((size_t)(!fault.noWorkerThread + !fault.noAnimatorThread), started.size());
     // Whatever the run left behind must end by itself too (an animator without a window).
-    for (HANDLE thread : gStartedThreads) {
+    for (HANDLE thread : started) {
         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000)) << "a thread kept running";
         DWORD code = 1;
         GetExitCodeThread(thread, &code);
@@ -90,14 +80,14 @@ TEST_P(RunFaults, RunStillCompletes)
 
 // Each case is registered as a CTest entry of its own, on a machine of its own.
 const Fault kFaults[] = {
-    {"NoWindow", false, true, true},
-    {"NoWorkerThread", true, false, true},
-    {"NoAnimatorThread", true, true, false},
-    {"NoThreads", true, false, false},
-    {"NoWindowNoThreads", false, false, false},
-    {"NoWindowNoAnimator", false, true, false},
-    {"NoWindowNoWorker", false, false, true},
-    {"NothingFails", true, true, true},
+    {"NoWindow", {true, false, false}},
+    {"NoWorkerThread", {false, true, false}},
+    {"NoAnimatorThread", {false, false, true}},
+    {"NoThreads", {false, true, true}},
+    {"NoWindowNoThreads", {true, true, true}},
+    {"NoWindowNoAnimator", {true, false, true}},
+    {"NoWindowNoWorker", {true, true, false}},
+    {"NothingFails", {false, false, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hooks, RunFaults, ::testing::ValuesIn(kFaults),
@@ -165,7 +155,7 @@ DWORD WINAPI NeverEndingWorker(void*)
 
 HANDLE StartStuckWorkerOnly(LPTHREAD_START_ROUTINE body, void* argument)
 {
-    if (body != UninstallWorker) return NULL;
+    if (body != UninstallWorker) return StartNoThread(body, argument);
     return CreateThread(NULL, 0, NeverEndingWorker, argument, 0, NULL);
 }
 
@@ -182,26 +172,16 @@ TEST(WorkerBound, StuckWorkerIsNotWaitedForPastItsBound)
     gProgressUi = ProgressUi();
     gWaitBounds.workerMs = 2000;
     RunResult run;
-    run.hooks.createProgressWindow = CreateNoWindow;
+    run.hooks.createProgressWindow = CreateNoProgressWindow;
     run.hooks.startThread = StartStuckWorkerOnly;
 
-    HANDLE runner = CreateThread(NULL, 0, RunOnItsOwnThread, &run, 0, NULL);
-    ASSERT_TRUE(runner != NULL);
-    if (WaitForSingleObject(runner, 60000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "the run waited for the stuck worker";
-        fflush(stdout);
-        ExitProcess(1);
-    }
-    CloseHandle(runner);
+    ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for the stuck worker"));
     // The script removes the install directory two seconds from now: read the log first.
-    std::string log;
-    bool logRead = ReadWholeFile(gInstallPaths.logPath, &log);
+    Strings records = LogRecordTexts(gInstallPaths.logPath);
 
     EXPECT_EQ(0, run.exitCode);
-    ASSERT_TRUE(logRead);
-    std::string record = kWorkerStoppedWaitingRecord;
-    record.insert(record.size() - 1, "\r");  // text mode
-    EXPECT_NE(std::string::npos, log.find("######\r\n" + record)) << log;
+    EXPECT_EQ(1, std::count(records.begin(), records.end(), kWorkerStoppedWaitingRecord))
+        << ::testing::PrintToString(records);
 }
 
 }  // namespace

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <sddl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/install_paths.h"
 #include "core/hidden_process.h"
 #include "core/native_phases.h"
-#include "core/protected_folder.h"
 #include "devices.h"
+#include "driver/device_removal.h"
+#include "driver/driver_packages.h"
 #include "driver_store.h"
 #include "install_log.h"
 #include "services.h"
@@ -38,18 +39,17 @@ using Strings = std::vector<std::string>;
 const char kAdapterNode[] = "USB\\VID_3A5C&PID_8A61\\HELPER01";
 const char kOtherNode[] = "USB\\VID_1234&PID_0001\\HELPER02";
 
-// One adapter node and one package that must go, one of each that must stay, and a fresh log.
-void PlantPhaseFixtures(const char* logName)
+// One adapter node and one package that must go, one of each that must stay.
+void PlantPhaseFixtures()
 {
-    LogPathForTest(logName);
     ASSERT_TRUE(CreateDeviceNode(kAdapterNode, {"USB\\VID_3A5C&PID_8A61&REV_0200"}));
     ASSERT_TRUE(CreateDeviceNode(kOtherNode, {"USB\\VID_1234&PID_0001&REV_0200"}));
     ASSERT_TRUE(WriteOemInf(5, PackageInfText("Tarveqfilter")));
     ASSERT_TRUE(WriteOemInf(6, PackageInfText("Othervendornet")));
 }
 
-// What the two phases leave when they run in-process on those fixtures, and what they record.
-void ExpectInProcessEndState()
+// What the two phases leave on those fixtures, in the helper as in-process, and what they record.
+void ExpectPhaseEndState()
 {
     EXPECT_FALSE(DeviceNodeExists(kAdapterNode));
     EXPECT_TRUE(DeviceNodeExists(kOtherNode));
@@ -57,7 +57,8 @@ void ExpectInProcessEndState()
     EXPECT_TRUE(OemInfExists(6));
 }
 
-const Strings kInProcessRecords = {"CallClassInstaller(REMOVE)\n", "Uninstall Tarveqfilter:5\n"};
+const Strings kPhaseRecords = {kDeviceRemovedRecord,
+                               Formatted(kPackageRemovedRecord, "Tarveqfilter", 5)};
 
 Strings Records()
 {
@@ -72,17 +73,11 @@ Strings Joined(const Strings& first, const Strings& second)
 }
 
 // Folders the helper path leaves in the Windows temp folder (there must be none afterwards).
-int CountHelperFolders()
+size_t CountHelperFolders()
 {
     char windows[MAX_PATH];
     GetWindowsDirectoryA(windows, sizeof windows);
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((std::string(windows) + "\\Temp\\TarveqNative-*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    int count = 0;
-    do ++count; while (FindNextFileA(search, &entry));
-    FindClose(search);
-    return count;
+    return MatchingPaths(std::string(windows) + "\\Temp", "TarveqNative-*").size();
 }
 
 }  // namespace
@@ -99,44 +94,18 @@ TEST(NativePhases, HelperOnlyUnderWow64OnAmd64)
     for (const Row& row : rows)
         EXPECT_EQ(row.needsHelper, NeedsNativeHelper(row.isWow64, row.nativeMachine))
             << row.isWow64 << " " << std::hex << row.nativeMachine;
-    // The test machine is a 64-bit Windows on AMD64 (a WOW64 directory exists there and only
-    // there): the 32-bit build of these tests is under WOW64, the x86_64 build never is.
-    char wow64Dir[MAX_PATH];
-    ASSERT_NE(0u, GetSystemWow64DirectoryA(wow64Dir, sizeof wow64Dir)) << "not a 64-bit Windows";
-    EXPECT_EQ(sizeof(void*) == 4, RunningUnderWow64OnAmd64());
 }
 
-TEST(NativePhases, HelperFolderIsWritableOnlyBySystemAndAdministrators)
+// What the system says of this process, against what the test bench knows: the 32-bit build on
+// the 64-bit machine runs under WOW64 on AMD64, the x86_64 build never does, and on the 32-bit
+// machine nothing does.
+TEST(NativePhases, RunningUnderWow64OnAmd64OnlyInThe32BitBuildOnThe64BitMachine)
 {
-    // Wine keeps no DACL on files (it reports one made from the Unix mode), so the descriptor
-    // handed to CreateDirectoryA is checked here rather than read back from the folder.
-    PSECURITY_DESCRIPTOR descriptor = NULL;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(kProtectedFolderSecurity,
-                                                                     SDDL_REVISION_1, &descriptor, NULL));
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
-    EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing may be inherited from the Temp folder";
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = NULL;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
-    ASSERT_TRUE(present && dacl) << "never a null DACL";
-    ASSERT_EQ(2, dacl->AceCount);
-    WELL_KNOWN_SID_TYPE expected[] = {WinLocalSystemSid, WinBuiltinAdministratorsSid};
-    for (int i = 0; i < 2; ++i) {
-        ACCESS_ALLOWED_ACE* ace = NULL;
-        ASSERT_TRUE(GetAce(dacl, i, (void**)&ace));
-        EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType);
-        EXPECT_EQ((DWORD)FILE_ALL_ACCESS, ace->Mask);
-        EXPECT_TRUE(IsWellKnownSid(&ace->SidStart, expected[i])) << i;
-    }
-    LocalFree(descriptor);
-
-    std::string folder = "C:\\windows\\temp\\helper-folder-test";
-    RemoveDirectoryA(folder.c_str());
-    EXPECT_TRUE(CreateProtectedFolder(folder.c_str(), CreateDirectoryA));
-    EXPECT_FALSE(CreateProtectedFolder(folder.c_str(), CreateDirectoryA)) << "an existing folder is never reused";
-    RemoveDirectoryA(folder.c_str());
+    const std::string machine = EnvironmentValue("UNINSTALL_WINE_ARCH");
+    ASSERT_TRUE(machine == "win64" || machine == "win32") << "UNINSTALL_WINE_ARCH=" << machine;
+    const bool build32 = sizeof(void*) == 4;
+    EXPECT_EQ(build32 && machine == "win64", RunningUnderWow64OnAmd64())
+        << "a " << (build32 ? "32" : "64") << "-bit process on a " << machine << " machine";
 }
 
 TEST(NativePhases, ImageThatCannotStartLeavesNothingBehind)
@@ -144,7 +113,7 @@ TEST(NativePhases, ImageThatCannotStartLeavesNothingBehind)
     std::string notAProgram = "MZ this is not a program";
     EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size()));
     EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0));
-    EXPECT_EQ(0, CountHelperFolders());
+    EXPECT_EQ(0u, CountHelperFolders());
 }
 
 // The helper's file still open somewhere (as a just-ended image can be) when the clean-up starts:
@@ -195,25 +164,13 @@ TEST(NativePhases, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
     FillInstallPaths(&paths, true);
     ASSERT_TRUE(MakeDirectories(paths.installDir));
     DeleteFileA(paths.logPath);
-    ASSERT_TRUE(CreateDeviceNode("USB\\VID_3A5C&PID_8A61\\HELPER01", {"USB\\VID_3A5C&PID_8A61&REV_0200"}));
-    ASSERT_TRUE(CreateDeviceNode("USB\\VID_1234&PID_0001\\HELPER02", {"USB\\VID_1234&PID_0001&REV_0200"}));
-    ASSERT_TRUE(WriteOemInf(5, PackageInfText("Tarveqfilter")));
-    ASSERT_TRUE(WriteOemInf(6, PackageInfText("Othervendornet")));
+    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
 
     EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size()));
 
-    EXPECT_FALSE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\HELPER01"));
-    EXPECT_TRUE(DeviceNodeExists("USB\\VID_1234&PID_0001\\HELPER02"));
-    EXPECT_FALSE(OemInfExists(5));
-    EXPECT_TRUE(OemInfExists(6));
-    std::string log;
-    ASSERT_TRUE(ReadWholeFile(paths.logPath, &log));
-    size_t removal = log.find("######\r\nCallClassInstaller(REMOVE)\r\n");
-    size_t package = log.find("######\r\nUninstall Tarveqfilter:5\r\n");
-    EXPECT_NE(std::string::npos, removal) << log;
-    EXPECT_NE(std::string::npos, package) << log;
-    EXPECT_LT(removal, package) << "devices before packages";
-    EXPECT_EQ(0, CountHelperFolders()) << "the helper and its folder are deleted";
+    ExpectPhaseEndState();
+    EXPECT_EQ(kPhaseRecords, LogRecordTexts(paths.logPath)) << "devices before packages";
+    EXPECT_EQ(0u, CountHelperFolders()) << "the helper and its folder are deleted";
 }
 
 TEST(NativePhases, UnusableHelperFallsBackInProcessWithOneRecord)
@@ -221,12 +178,11 @@ TEST(NativePhases, UnusableHelperFallsBackInProcessWithOneRecord)
     std::string log = LogPathForTest("native_fallback");
     std::string notAProgram = "MZ not a program";
     RunDeviceAndPackagePhasesWith(true, notAProgram.data(), notAProgram.size());
-    std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(log, &bytes));
-    std::string expected = kNativeHelperUnusableRecord;
-    expected.insert(expected.size() - 1, "\r");  // text mode
-    EXPECT_NE(std::string::npos, bytes.find(expected)) << bytes;
-    EXPECT_EQ(bytes.find(expected), bytes.rfind(expected)) << "exactly one record";
+    Strings records = LogRecordTexts(log);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(kNativeHelperUnusableRecord, records[0]);
+    EXPECT_EQ(1, std::count(records.begin(), records.end(), kNativeHelperUnusableRecord))
+        << ::testing::PrintToString(records);
 }
 
 // A helper that ends other than with exit code 0 did not do its work, whatever it did before:
@@ -254,7 +210,8 @@ TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
     DWORD off = 0;
     RegSetValueExA(winedbg, "ShowCrashDialog", 0, REG_DWORD, (const BYTE*)&off, sizeof off);
     RegCloseKey(winedbg);
-    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures("native_failure"));
+    LogPathForTest("native_failure");
+    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);
 
     EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size()));
@@ -262,9 +219,9 @@ TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
     RunDeviceAndPackagePhasesWith(true, image.data(), image.size());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
-    EXPECT_EQ(Joined({kNativeHelperUnusableRecord}, kInProcessRecords), Records());
-    ExpectInProcessEndState();
-    EXPECT_EQ(0, CountHelperFolders());
+    EXPECT_EQ(Joined({kNativeHelperUnusableRecord}, kPhaseRecords), Records());
+    ExpectPhaseEndState();
+    EXPECT_EQ(0u, CountHelperFolders());
 }
 
 const HelperFailure kHelperFailures[] = {
@@ -284,15 +241,16 @@ TEST(NativePhases, HelperThatNeverEndsIsStoppedAndTheRunGoesOn)
 {
     std::string image = FixtureImage("helper_standin.exe");
     ASSERT_GT(image.size(), 1000u);
-    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures("native_hang"));
+    LogPathForTest("native_hang");
+    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "hang");
     gWaitBounds.nativeHelperMs = 3000;
 
     RunDeviceAndPackagePhasesWith(true, image.data(), image.size());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
-    EXPECT_EQ(Joined({kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}, kInProcessRecords), Records());
-    ExpectInProcessEndState();
+    EXPECT_EQ(Joined({kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());
+    ExpectPhaseEndState();
     EXPECT_EQ(0, CountProcessesByImageName("tarveq_native_helper.exe")) << "the helper still runs";
-    EXPECT_EQ(0, CountHelperFolders());
+    EXPECT_EQ(0u, CountHelperFolders());
 }

@@ -1,0 +1,166 @@
+// Fresh protected folders, the one facility behind the native helper's folder and the
+// self-removal script's: the descriptor each creation hands over, what the folder keeps of it,
+// and names that someone else took first.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <aclapi.h>
+
+#include <string>
+#include <vector>
+
+#include "core/protected_folder.h"
+#include "test_support.h"
+
+namespace {
+
+const char kParent[] = "C:\\tests\\protected parent";
+
+std::string NamePrefix()
+{
+    return std::string(kParent) + "\\Fresh-";
+}
+
+struct FreshFolderCall {
+    int result = 0;
+    char folder[MAX_PATH] = "unchanged";
+};
+
+// The call under test in a parent of its own, emptied first (names made within the same tick
+// would meet), through a watch that plants or refuses as asked.
+FreshFolderCall MakeFreshFolderWatched(const std::string& parent, const FolderCreationWatch& watch)
+{
+    RemoveTestTree(kParent);
+    EXPECT_TRUE(MakeDirectories(kParent));
+    gFolderCreationWatch = watch;
+    FreshFolderCall call;
+    call.result = MakeFreshProtectedFolder(parent.c_str(), "Fresh", WatchedCreateDirectory, call.folder,
+                                           sizeof call.folder);
+    return call;
+}
+
+FolderCreationWatch Planting(int folders, int files = 0)
+{
+    FolderCreationWatch watch;
+    watch.plantFolders = folders;
+    watch.plantFiles = files;
+    return watch;
+}
+
+// Whether the folder's DACL, as the system reports it, lets Everyone in at all.
+bool LetsEveryoneIn(const std::string& folder)
+{
+    PACL dacl = NULL;
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    DWORD error = GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, NULL,
+                                        NULL, &dacl, NULL, &descriptor);
+    EXPECT_EQ((DWORD)ERROR_SUCCESS, error) << folder;
+    bool everyone = error == ERROR_SUCCESS && !dacl;  // a null DACL lets everyone in
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = NULL;
+        if (GetAce(dacl, i, (void**)&ace) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            ace->Mask != 0 && IsWellKnownSid(&ace->SidStart, WinWorldSid))
+            everyone = true;
+    }
+    LocalFree(descriptor);
+    return everyone;
+}
+
+// Each folder planted before a creation call still holds just what was planted in it.
+void ExpectPlantedFoldersUntouched(const char* label)
+{
+    for (int i = 0; i < gFolderCreationWatch.plantFolders; ++i) {
+        std::string planted;
+        EXPECT_TRUE(ReadWholeFile(gFolderCreationWatch.paths[i] + "\\planted.txt", &planted)) << label;
+        EXPECT_EQ("planted", planted) << label;
+    }
+}
+
+}  // namespace
+
+// Another program takes the chosen name just before the creation (as a folder, or as a file):
+// the name is never used, the next one is made, and what was planted stays as it was. Every
+// creation hands over the protected SYSTEM-and-Administrators descriptor.
+TEST(ProtectedFolder, NameTakenFirstIsNeverReused)
+{
+    const struct {
+        const char* label;
+        int plantFolders, plantFiles;
+    } cases[] = {
+        {"nothing planted", 0, 0},
+        {"a folder planted", 1, 0},
+        {"a file planted", 0, 1},
+        {"both, one after the other", 1, 1},
+    };
+    for (const auto& c : cases) {
+        FreshFolderCall call = MakeFreshFolderWatched(kParent, Planting(c.plantFolders, c.plantFiles));
+
+        ASSERT_EQ(kFolderMade, call.result) << c.label;
+        const auto& tried = gFolderCreationWatch.paths;
+        ASSERT_EQ(size_t(c.plantFolders + c.plantFiles + 1), tried.size()) << c.label;
+        EXPECT_EQ(tried.back(), call.folder) << c.label;
+        EXPECT_TRUE(DirectoryExists(call.folder)) << c.label;
+        for (size_t i = 0; i < tried.size(); ++i) {
+            EXPECT_EQ(0u, tried[i].find(NamePrefix())) << tried[i];
+            EXPECT_EQ("", gFolderCreationWatch.descriptorProblems[i]) << c.label << " " << i;
+            for (size_t j = 0; j < i; ++j) EXPECT_NE(tried[j], tried[i]) << c.label;
+        }
+        ExpectPlantedFoldersUntouched(c.label);
+        for (int i = c.plantFolders; i < c.plantFolders + c.plantFiles; ++i)
+            EXPECT_TRUE(FileExists(tried[i])) << c.label << ": the planted file was replaced";
+    }
+    RemoveTestTree(kParent);
+}
+
+// Sixteen names all taken: the call gives up rather than use one, and reports no folder. Any
+// other refusal is final at once, and a name that would not fit is never tried.
+TEST(ProtectedFolder, GivesUpWithoutUsingAnyoneElsesFolder)
+{
+    FolderCreationWatch refusing;
+    refusing.refuseWith = ERROR_ACCESS_DENIED;
+    const struct {
+        const char* label;
+        std::string parent;
+        FolderCreationWatch watch;
+        int result;
+        size_t calls;
+    } cases[] = {
+        {"every name taken", kParent, Planting(16), kFolderNotMade, 16},
+        {"creation refused", kParent, refusing, kFolderNotMade, 1},
+        {"parent missing", std::string(kParent) + "\\missing", Planting(0), kFolderNotMade, 1},
+        {"name too long", "C:\\" + std::string(240, 'n'), Planting(0), kFolderNameTooLong, 0},
+    };
+    for (const auto& c : cases) {
+        FreshFolderCall call = MakeFreshFolderWatched(c.parent, c.watch);
+
+        EXPECT_EQ(c.result, call.result) << c.label;
+        EXPECT_STREQ("", call.folder) << c.label;
+        EXPECT_EQ(c.calls, gFolderCreationWatch.paths.size()) << c.label;
+        ExpectPlantedFoldersUntouched(c.label);
+    }
+    RemoveTestTree(kParent);
+}
+
+// The product's call made twice for one path: the second fails with ERROR_ALREADY_EXISTS (on
+// which a fresh folder moves on to its next name), and both hand over the protected descriptor.
+// What the folder keeps of it shows only in part: Wine keeps no DACL on files and reports one
+// made from the Unix mode, where all that is left is whether Everyone may get in. A folder made
+// without a descriptor beside it shows that this Wine does report Everyone's access.
+TEST(ProtectedFolder, ExistingFolderIsNeverReusedAndTheMadeOneKeepsEveryoneOut)
+{
+    RemoveTestTree(kParent);
+    ASSERT_TRUE(MakeDirectories(kParent));
+    const std::string folder = std::string(kParent) + "\\made once";
+    gFolderCreationWatch = FolderCreationWatch();
+
+    EXPECT_TRUE(CreateProtectedFolder(folder.c_str(), WatchedCreateDirectory));
+    EXPECT_FALSE(CreateProtectedFolder(folder.c_str(), WatchedCreateDirectory));
+    EXPECT_EQ((DWORD)ERROR_ALREADY_EXISTS, GetLastError());
+
+    EXPECT_EQ((std::vector<std::string>{"", ""}), gFolderCreationWatch.descriptorProblems);
+    const std::string plain = std::string(kParent) + "\\made plainly";
+    ASSERT_TRUE(CreateDirectoryA(plain.c_str(), NULL));
+    ASSERT_TRUE(LetsEveryoneIn(plain)) << "Everyone's access does not show here: nothing to compare";
+    EXPECT_FALSE(LetsEveryoneIn(folder));
+    RemoveTestTree(kParent);
+}
