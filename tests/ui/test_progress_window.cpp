@@ -179,6 +179,29 @@ TEST(ProgressWindow, ColoursTheTitleAndTheLabelOnly)
     DeleteDC(dc);
 }
 
+// The run makes its window for the program-wide record; the procedure must answer from the
+// record its own window was made for all the same, with the program-wide one left empty.
+TEST(ProgressWindow, AnswersFromTheRecordItsWindowWasMadeFor)
+{
+    CreateFreshWindow();
+    DestroyWindow(gProgressUi.window);
+    DrainMessages(0);
+    UnregisterClassA(kClassName, GetModuleHandleA(NULL));
+    gProgressUi = ProgressUi();
+    ProgressUi own = ProgressUi();
+    CreateProgressWindow(&own, GetModuleHandleA(NULL));
+    ASSERT_TRUE(own.window != NULL);
+    EXPECT_EQ(&own, ProgressUiOf(own.window));
+    HDC dc = CreateCompatibleDC(NULL);
+    EXPECT_EQ((LRESULT)own.titleBrush,
+              SendMessageA(own.window, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)own.titleLabel));
+    EXPECT_EQ((LRESULT)own.percentBrush,
+              SendMessageA(own.window, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)own.percentLabel));
+    DeleteDC(dc);
+    DestroyWindow(own.window);
+    DrainMessages(0);
+}
+
 TEST(ProgressWindow, DestroyPostsTheQuitMessageWithExitCodeZero)
 {
     CreateFreshWindow();
