@@ -17,8 +17,7 @@
 namespace {
 
 // Every record of the run on the installed machine, "<dir>" standing for the install directory.
-// Kept as literal text, not built from the product's formats: it is the log the package's
-// maintainers read.
+// Literal, not built from the product's formats: it is the log the package's maintainers read.
 const char kInstalledMachineLog[] =
     "delete directory path=<dir>\\logs error=145\n"
     "delete directory path=<dir> error=32\n"
@@ -33,9 +32,9 @@ const char kInstalledMachineLog[] =
 std::string InstalledMachineLog()
 {
     std::string log = kInstalledMachineLog;
-    const std::string dir = "<dir>";
-    for (size_t at = log.find(dir); at != std::string::npos; at = log.find(dir, at))
-        log.replace(at, dir.size(), Places().installDir);
+    const std::string placeholder = "<dir>", dir = Places().installDir;
+    for (size_t at = log.find(placeholder); at != std::string::npos; at = log.find(placeholder, at + dir.size()))
+        log.replace(at, placeholder.size(), dir);
     return log;
 }
 
