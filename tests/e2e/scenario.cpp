@@ -68,14 +68,17 @@ HANDLE HoldFile(const std::string& path, DWORD share)
     return file;
 }
 
-std::string ReadThrough(HANDLE file)
+UninstallRun RunWithTheLogHeld(DWORD share, const std::string& arguments, std::string* log)
 {
-    std::string bytes;
-    SetFilePointer(file, 0, NULL, FILE_BEGIN);
+    HANDLE held = HoldFile(Places().installLogPath, share);
+    UninstallRun run = RunInstalled(arguments, kSystemDir);
+    log->clear();
+    SetFilePointer(held, 0, NULL, FILE_BEGIN);
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, NULL) && got > 0) bytes.append(buffer, got);
-    return bytes;
+    while (ReadFile(held, buffer, sizeof buffer, &got, NULL) && got > 0) log->append(buffer, got);
+    CloseHandle(held);
+    return run;
 }
 
 std::string NoticeReaderReport()

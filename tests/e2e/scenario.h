@@ -8,7 +8,9 @@
 //   RunOutsideTheInstallDir()     runs the uninstaller under test from where it was built
 //   ExpectCleanExit(run)          it ran to its end and exited 0
 //   HoldFile(path, share)         opens a file for reading with that sharing, to hold it open
-//   ReadThrough(file)             everything in an open file, from its start
+//   RunWithTheLogHeld(share, args, &log)   RunInstalled from the system directory with the install
+//                                 log held open with that sharing through the run; the log as it
+//                                 stood at the exit, read through the held handle
 //   kNoticeAcknowledged, NoticeReaderReport()   what the notice reader reports once it has
 //                                 seen the notice and acknowledged it; its report
 #pragma once
@@ -29,5 +31,5 @@ UninstallRun RunInstalled(const std::string& arguments, const char* currentDirec
 UninstallRun RunOutsideTheInstallDir();
 void ExpectCleanExit(const UninstallRun& run);
 HANDLE HoldFile(const std::string& path, DWORD share);
-std::string ReadThrough(HANDLE file);
+UninstallRun RunWithTheLogHeld(DWORD share, const std::string& arguments, std::string* log);
 std::string NoticeReaderReport();

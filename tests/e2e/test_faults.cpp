@@ -25,10 +25,8 @@
 TEST(Faults, LogCannotBeWritten)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
-    HANDLE log = HoldFile(Places().installLogPath, 0);
-    UninstallRun run = RunInstalled("", kSystemDir);
-    std::string logBytes = ReadThrough(log);
-    CloseHandle(log);
+    std::string logBytes;
+    UninstallRun run = RunWithTheLogHeld(0, "", &logBytes);
     ExpectCleanExit(run);
     EXPECT_EQ(kOldInstallLog, logBytes) << "the held log changed";
     EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
@@ -72,10 +70,8 @@ TEST(Faults, ToolMissing)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
     ASSERT_TRUE(DeleteFileA((ToolFolder() + "\\taskkill.exe").c_str())) << ToolFolder();
-    HANDLE log = HoldFile(Places().installLogPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    UninstallRun run = RunInstalled("", kSystemDir);
-    std::string bytes = ReadThrough(log);
-    CloseHandle(log);
+    std::string bytes;
+    UninstallRun run = RunWithTheLogHeld(FILE_SHARE_READ | FILE_SHARE_WRITE, "", &bytes);
     ExpectCleanExit(run);
 
     std::vector<LogRecord> records = Records(bytes);

@@ -59,10 +59,8 @@ TEST(Faults, ToolThatNeverEnds)
     const char* hanging = "TASKKILL /F /IM Tarveqmodsvc.exe /T";
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
     DeleteFileA(kToolCallsPath);
-    HANDLE log = HoldFile(Places().installLogPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    UninstallRun run = RunInstalled("--tool-bound-ms 3000", kSystemDir);
-    std::string bytes = ReadThrough(log);
-    CloseHandle(log);
+    std::string bytes;
+    UninstallRun run = RunWithTheLogHeld(FILE_SHARE_READ | FILE_SHARE_WRITE, "--tool-bound-ms 3000", &bytes);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     ExpectCleanExit(run);
 
