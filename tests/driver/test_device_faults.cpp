@@ -15,8 +15,6 @@
 
 namespace {
 
-const char kRemoved[] = "CallClassInstaller(REMOVE)\n";
-const char kRemoveFailed[] = "CallClassInstaller(REMOVE)2\n";
 const char kAdapter[] = "USB\\VID_3A5C&PID_8A61\\TQFAULT";
 const char kDoubleAdapter[] = "USB\\VID_3A5C&PID_8A63\\TQFAULT2";
 
@@ -111,7 +109,7 @@ TEST_F(DeviceFaults, NoDeviceSetIsRecordedAndGivesZero)
 {
     gFaults.noDeviceSet = true;
     EXPECT_EQ(0u, RemoveAdapterDevicesWith(&kFaultyCalls));
-    EXPECT_EQ(std::vector<std::string>{"GetClassDevs(All Devices)\n"}, Records());
+    EXPECT_EQ(std::vector<std::string>{kNoDeviceSetRecord}, Records());
     EXPECT_EQ(0, gDestroyCalls);
     EXPECT_TRUE(DeviceNodeExists(kAdapter));
 }
@@ -121,7 +119,7 @@ TEST_F(DeviceFaults, PropertyReadFailureEndsTheEnumeration)
     gFaults.propertyError = ERROR_ACCESS_DENIED;
     EXPECT_EQ((DWORD)ERROR_ACCESS_DENIED, RemoveAdapterDevicesWith(&kFaultyCalls));
     EXPECT_EQ(1, gPropertyCalls) << "no further node is read";
-    EXPECT_EQ(std::vector<std::string>{"GetDeviceRegistryProperty"}, Records());
+    EXPECT_EQ(std::vector<std::string>{kPropertyReadFailedRecord}, Records());
     EXPECT_EQ(1, gDestroyCalls);
     EXPECT_TRUE(DeviceNodeExists(kAdapter));
     EXPECT_TRUE(DeviceNodeExists(kDoubleAdapter));
@@ -133,7 +131,7 @@ TEST_F(DeviceFaults, PropertyReadFailureAfterTheSizeQueryEndsTheEnumeration)
     gFaults.propertyFailsOnlyWithBuffer = true;
     EXPECT_EQ((DWORD)ERROR_GEN_FAILURE, RemoveAdapterDevicesWith(&kFaultyCalls));
     EXPECT_EQ(2, gPropertyCalls);
-    EXPECT_EQ(std::vector<std::string>{"GetDeviceRegistryProperty"}, Records());
+    EXPECT_EQ(std::vector<std::string>{kPropertyReadFailedRecord}, Records());
     EXPECT_EQ(1, gDestroyCalls);
 }
 
@@ -142,7 +140,7 @@ TEST_F(DeviceFaults, SizeThatNeverFitsEndsInsteadOfLooping)
     gFaults.propertySizeNeverFits = true;
     EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, RemoveAdapterDevicesWith(&kFaultyCalls));
     EXPECT_EQ(2, gPropertyCalls) << "one size query, one read with the size given, then stop";
-    EXPECT_EQ(std::vector<std::string>{"GetDeviceRegistryProperty"}, Records());
+    EXPECT_EQ(std::vector<std::string>{kPropertyReadFailedRecord}, Records());
     EXPECT_TRUE(DeviceNodeExists(kAdapter));
 }
 
@@ -152,7 +150,8 @@ TEST_F(DeviceFaults, GrowingPropertyIsReadAgainAtItsNewSize)
     EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevicesWith(&kFaultyCalls));
     EXPECT_FALSE(DeviceNodeExists(kAdapter));
     EXPECT_FALSE(DeviceNodeExists(kDoubleAdapter));
-    EXPECT_EQ((std::vector<std::string>{kRemoved, kRemoved, kRemoveFailed}), Records());
+    EXPECT_EQ((std::vector<std::string>{kDeviceRemovedRecord, kDeviceRemovedRecord, kDeviceNotRemovedRecord}),
+              Records());
 }
 
 TEST_F(DeviceFaults, EnumerationErrorIsRecordedOnlyWhenItIsARealError)
@@ -162,7 +161,7 @@ TEST_F(DeviceFaults, EnumerationErrorIsRecordedOnlyWhenItIsARealError)
         std::vector<std::string> records;
     };
     const Case cases[] = {
-        {ERROR_INVALID_HANDLE, {"EnumDeviceInfo\n"}},
+        {ERROR_INVALID_HANDLE, {kEnumerationFailedRecord}},
         {ERROR_NO_MORE_ITEMS, {}},
         {0, {}},
     };
@@ -181,7 +180,7 @@ TEST_F(DeviceFaults, FailedRemovalIsRecordedForEveryMatchAndTheNodeStays)
 {
     gFaults.removalFails = true;
     EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevicesWith(&kFaultyCalls));
-    EXPECT_EQ((std::vector<std::string>{kRemoveFailed, kRemoveFailed, kRemoveFailed}), Records());
+    EXPECT_EQ(std::vector<std::string>(3, kDeviceNotRemovedRecord), Records());
     EXPECT_TRUE(DeviceNodeExists(kAdapter));
     EXPECT_TRUE(DeviceNodeExists(kDoubleAdapter));
 }

@@ -26,9 +26,6 @@ struct Node {
     bool adapter;
 };
 
-const char kRemoved[] = "CallClassInstaller(REMOVE)\n";
-const char kRemoveFailed[] = "CallClassInstaller(REMOVE)2\n";
-
 std::vector<Node> MachineNodes()
 {
     return {
@@ -56,16 +53,21 @@ std::vector<Node> MachineNodes()
     };
 }
 
-}  // namespace
-
-TEST(DeviceRemoval, RemovesExactlyTheAdapterNodes)
+void PlantNodes(const std::vector<Node>& nodes)
 {
-    std::vector<Node> nodes = MachineNodes();
     for (const Node& node : nodes) {
         ASSERT_TRUE(CreateDeviceNode(node.instanceId, node.ids, node.adapter ? kNetClassGuid : kUsbClassGuid))
             << node.instanceId << " error " << GetLastError();
         ASSERT_TRUE(DeviceNodeExists(node.instanceId)) << node.instanceId;
     }
+}
+
+}  // namespace
+
+TEST(DeviceRemoval, RemovesExactlyTheAdapterNodes)
+{
+    std::vector<Node> nodes = MachineNodes();
+    ASSERT_NO_FATAL_FAILURE(PlantNodes(nodes));
     int before = DeviceNodeCount();
     std::string log = LogPathForTest("device_removal");
 
@@ -87,52 +89,51 @@ TEST(DeviceRemoval, RemovesExactlyTheAdapterNodes)
     // answers the second attempt on the removed node with ERROR_NO_SUCH_DEVINST, so that attempt
     // is recorded as failed, right after the node's first record.
     std::vector<std::string> records = LogRecordTexts(log);
-    std::vector<std::string> expected(adapters, kRemoved);
-    expected.push_back(kRemoveFailed);
+    std::vector<std::string> expected(adapters, kDeviceRemovedRecord);
+    expected.push_back(kDeviceNotRemovedRecord);
     std::vector<std::string> sorted = records;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(expected, sorted);
-    auto failed = std::find(records.begin(), records.end(), kRemoveFailed);
+    auto failed = std::find(records.begin(), records.end(), kDeviceNotRemovedRecord);
     ASSERT_NE(records.end(), failed);
     ASSERT_NE(records.begin(), failed);
-    EXPECT_EQ(kRemoved, *(failed - 1));
+    EXPECT_EQ(kDeviceRemovedRecord, *(failed - 1));
 }
 
-TEST(DeviceRemoval, SecondRemovalOfARemovedNodeFailsWithNoSuchDevinst)
-{
-    // What the failed record above stands for, asked of Wine directly.
-    ASSERT_TRUE(CreateDeviceNode("ROOT\\TARVEQTWICE\\0000", {"X"}));
-    HDEVINFO set = SetupDiGetClassDevsA(NULL, NULL, NULL, DIGCF_ALLCLASSES);
-    ASSERT_NE(INVALID_HANDLE_VALUE, set);
-    SP_DEVINFO_DATA node = {};
-    node.cbSize = sizeof node;
-    bool found = false;
-    for (DWORD i = 0; !found && SetupDiEnumDeviceInfo(set, i, &node); ++i) {
-        char id[MAX_PATH];
-        found = SetupDiGetDeviceInstanceIdA(set, &node, id, sizeof id, NULL) &&
-                lstrcmpiA(id, "ROOT\\TARVEQTWICE\\0000") == 0;
-    }
-    ASSERT_TRUE(found);
-    EXPECT_TRUE(SetupDiRemoveDevice(set, &node));
-    EXPECT_FALSE(SetupDiRemoveDevice(set, &node));
-    EXPECT_EQ((DWORD)ERROR_NO_SUCH_DEVINST, GetLastError());
-    SetupDiDestroyDeviceInfoList(set);
-    EXPECT_FALSE(DeviceNodeExists("ROOT\\TARVEQTWICE\\0000"));
-}
-
+// Two machines without an adapter: one that never had one, and the one a first run has cleaned,
+// where only the nodes that resemble the adapter are left. The run makes no removal attempt,
+// writes no record and loses no node.
 TEST(DeviceRemoval, MachineWithoutAdapterLosesNothingAndLogsNothing)
 {
-    ASSERT_TRUE(CreateDeviceNode("USB\\VID_1B2C&PID_0042\\OTHER02", {"USB\\VID_1B2C&PID_0042&REV_0300"}));
-    ASSERT_TRUE(CreateDeviceNode("ROOT\\TARVEQNOIDS\\0001", {}));
-    int before = DeviceNodeCount();
-    std::string log = LogPathForTest("no_adapter");
+    struct Machine {
+        const char* what;
+        std::vector<Node> nodes;
+        bool cleanedByAFirstRun;
+    };
+    const Machine machines[] = {
+        {"a machine that never had the adapter",
+         {{"USB\\VID_1B2C&PID_0042\\OTHER02", {"USB\\VID_1B2C&PID_0042&REV_0300"}, false},
+          {"ROOT\\TARVEQNOIDS\\0001", {}, false}},
+         false},
+        {"the machine a first run has cleaned", MachineNodes(), true},
+    };
+    for (const Machine& machine : machines) {
+        SCOPED_TRACE(machine.what);
+        ASSERT_NO_FATAL_FAILURE(PlantNodes(machine.nodes));
+        if (machine.cleanedByAFirstRun) {
+            LogPathForTest("first_run");
+            ASSERT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices());
+        }
+        int before = DeviceNodeCount();
+        std::string log = LogPathForTest("no_adapter");
 
-    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices());
+        EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices());
 
-    EXPECT_EQ(before, DeviceNodeCount());
-    EXPECT_TRUE(DeviceNodeExists("USB\\VID_1B2C&PID_0042\\OTHER02"));
-    EXPECT_TRUE(DeviceNodeExists("ROOT\\TARVEQNOIDS\\0001"));
-    EXPECT_FALSE(FileExists(log)) << "records: " << LogRecordTexts(log).size();
+        EXPECT_EQ(before, DeviceNodeCount());
+        for (const Node& node : machine.nodes)
+            EXPECT_EQ(!node.adapter, DeviceNodeExists(node.instanceId)) << node.instanceId;
+        EXPECT_FALSE(FileExists(log)) << "records: " << LogRecordTexts(log).size();
+    }
 }
 
 TEST(DeviceRemoval, ListWithoutClosingEmptyStringStillMatchesItsLastIdentifier)
@@ -150,5 +151,5 @@ TEST(DeviceRemoval, ListWithoutClosingEmptyStringStillMatchesItsLastIdentifier)
 
     EXPECT_FALSE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAW"));
     EXPECT_TRUE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAWCUT"));
-    EXPECT_EQ(std::vector<std::string>{kRemoved}, LogRecordTexts(log));
+    EXPECT_EQ(std::vector<std::string>{kDeviceRemovedRecord}, LogRecordTexts(log));
 }

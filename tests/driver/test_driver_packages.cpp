@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/driver_packages.h"
@@ -76,17 +77,12 @@ TEST(DriverPackages, RemovesExactlyThePackagesFiles)
     for (const Candidate& c : StoreContents()) EXPECT_EQ(!c.removed, OemInfExists(c.number)) << "oem" << c.number;
     EXPECT_TRUE(FileExists(otherName));
     EXPECT_TRUE(FileExists(pnf)) << "Wine's forced uninstall deletes the .inf only";
-    EXPECT_EQ((std::vector<std::string>{
-                  "Uninstall Tarveqwlan650:0\n",
-                  "Uninstall Tarveqwlan620:1\n",
-                  "Uninstall Tarveqfilter:2\n",
-                  "Uninstall Tarveqwlan650:3\n",
-                  "Uninstall Tarveqwlan650:4\n",
-                  "Uninstall Tarveqwlan620:14\n",
-                  "Uninstall Tarveqwlan650:17\n",
-                  "Uninstall Tarveqfilter:599\n",
-              }),
-              LogRecordTexts(log));
+    std::vector<std::string> expected;
+    for (const auto& removal : std::vector<std::pair<const char*, int>>{
+             {"Tarveqwlan650", 0}, {"Tarveqwlan620", 1}, {"Tarveqfilter", 2}, {"Tarveqwlan650", 3},
+             {"Tarveqwlan650", 4}, {"Tarveqwlan620", 14}, {"Tarveqwlan650", 17}, {"Tarveqfilter", 599}})
+        expected.push_back(Formatted(kPackageRemovedRecord, removal.first, removal.second));
+    EXPECT_EQ(expected, LogRecordTexts(log));
     DeleteFileA(otherName.c_str());
     DeleteFileA(pnf.c_str());
 }
@@ -103,8 +99,8 @@ TEST(DriverPackages, FailedUninstallLeavesTheFileForTheNextMatchingPackage)
     RemoveDriverPackages();
 
     EXPECT_TRUE(OemInfExists(5));
-    EXPECT_EQ((std::vector<std::string>{"Delete failed, error:5\n", "Delete failed, error:5\n"}),
-              LogRecordTexts(log));
+    const std::string accessDenied = Formatted(kPackageNotRemovedRecord, (int)ERROR_ACCESS_DENIED);
+    EXPECT_EQ((std::vector<std::string>{accessDenied, accessDenied}), LogRecordTexts(log));
     RemoveOemInfs(5, 5);
 }
 

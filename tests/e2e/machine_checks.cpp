@@ -1,0 +1,61 @@
+#include "machine_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "install_tree.h"
+#include "installed_machine.h"
+#include "machine_places.h"
+#include "self_removal_wait.h"
+#include "test_support.h"
+
+void ExpectPackageGone(const MachineState& state)
+{
+    EXPECT_EQ(0, state.servicesRegistered);
+    EXPECT_EQ(0, state.serviceProcesses);
+    EXPECT_FALSE(state.serviceLogExists);
+    EXPECT_EQ(0, state.adapterNodes);
+    int kept = 0;
+    for (const PlantedDevice& device : PlantedDevices()) kept += !device.mustGo;
+    EXPECT_EQ(kept, state.keptPlantedNodes) << "a device node that is not the adapter's went";
+    EXPECT_EQ(0, state.packageInfs);
+    int others = 0;
+    for (const PlantedPackage& package : PlantedPackages(MachineOptions())) others += !package.mustGo;
+    EXPECT_EQ(others, state.otherInfs) << "an unrelated oemN.inf went";
+    EXPECT_FALSE(state.policyValue);
+    EXPECT_TRUE(state.policyNeighbour);
+    EXPECT_FALSE(state.uninstallEntry);
+    EXPECT_TRUE(state.uninstallNeighbour);
+    EXPECT_TRUE(state.decoyInstallDir) << "the other Windows kind's folder went: "
+                                       << Places().decoyInstallDir;
+    EXPECT_TRUE(state.decoyUninstallEntry) << "the other Windows kind's entry went: "
+                                           << Places().decoyUninstallEntry;
+}
+
+static std::string Joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += item + "\n";
+    return text;
+}
+
+void ExpectSelfRemoval()
+{
+    const std::string& dir = Places().installDir;
+    double removedAfterMs = WaitForSelfRemoval(12000);
+    EXPECT_GE(removedAfterMs, 0) << "still there 12 s after the exit: install dir "
+                                 << (DirectoryExists(dir) ? "left, holding:\n" + Joined(ListInstallTree(dir)) + "(end)\n"
+                                                          : "gone\n")
+                                 << "script there: " << FileExists(SelfRemovalScriptPath());
+    if (removedAfterMs >= 0) {
+        EXPECT_GE(removedAfterMs, 1500) << "removed before the script's two-second wait";
+    }
+}
+
+void ExpectMachineUninstalled()
+{
+    ExpectSelfRemoval();
+    ExpectPackageGone(ReadMachineState());
+}

@@ -1,0 +1,11 @@
+// The installed machine after a run.
+//   ExpectPackageGone(state)      the package gone, every neighbour still there
+//   ExpectSelfRemoval()           the install directory and the script go about two seconds after
+//                                 the exit, not before
+//   ExpectMachineUninstalled()    both, the state read once the script has done
+#pragma once
+#include "machine_state.h"
+
+void ExpectPackageGone(const MachineState& state);
+void ExpectSelfRemoval();
+void ExpectMachineUninstalled();

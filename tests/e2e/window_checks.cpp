@@ -1,0 +1,115 @@
+#include "window_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "driver/device_removal.h"
+#include "driver/driver_packages.h"
+#include "machine_places.h"
+#include "ui/progress_animation.h"
+#include "ui/progress_window.h"
+#include "window_shot.h"
+
+std::vector<WatchEvent> FinishWatch(WindowWatch& watch)
+{
+    std::string problem;
+    std::vector<WatchEvent> events = watch.Finish(&problem);
+    EXPECT_EQ("", problem);
+    return events;
+}
+
+void ExpectBarRanThrough(const std::vector<WatchEvent>& events)
+{
+    const WatchEvent* visible = FindEvent(events, "visible");
+    const WatchEvent* gone = FindEvent(events, "gone");
+    ASSERT_TRUE(visible) << "the window was never shown";
+    ASSERT_TRUE(gone) << "the window never went";
+    std::vector<int> percents = LabelPercents(events);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << "the bar went backwards";
+    EXPECT_EQ(kProgressBarFull, percents.back());
+    char fullLabel[16];
+    FormatPercentLabel(fullLabel, sizeof fullLabel, kProgressBarFull);
+    const WatchEvent* last = LastEvent(events, "label");
+    EXPECT_EQ("\"" + std::string(fullLabel) + "\"", last->rest);
+    EXPECT_LE(last->ms, gone->ms);
+}
+
+static bool IsRemovalRecord(const std::string& text)
+{
+    auto startsLike = [&](const char* format) {
+        return text.compare(0, strcspn(format, "%"), format, strcspn(format, "%")) == 0;
+    };
+    return text == kDeviceRemovedRecord || text == kDeviceNotRemovedRecord ||
+           startsLike(kPackageRemovedRecord) || startsLike(kPackageNotRemovedRecord);
+}
+
+// The watch polls, so it can only see a label late, never early.
+void ExpectBarStoodAtRemovingStepDuringRemovals(const std::vector<WatchEvent>& events,
+                                                const std::vector<LogRecord>& records)
+{
+    const WatchEvent* clock = FindEvent(events, "clock");
+    ASSERT_TRUE(clock) << "the watch gave no clock";
+    double watchStart = atof(clock->rest.c_str());
+    double lastRemoval = -1;
+    for (const LogRecord& record : records)
+        if (IsRemovalRecord(record.text)) lastRemoval = record.msOfDay;
+    ASSERT_GE(lastRemoval, 0) << "no removal records";
+    bool sawRemovingStep = false;
+    for (const WatchEvent& event : events) {
+        int percent = LabelPercent(event);
+        if (percent < 0) continue;
+        double at = watchStart + event.ms;
+        if (percent == kProgressRemoving && at <= lastRemoval) sawRemovingStep = true;
+        if (at < lastRemoval - 2) {
+            EXPECT_LE(percent, kProgressRemoving) << "label " << event.rest << " at " << at
+                                                  << " before the last removal at " << lastRemoval;
+        }
+    }
+    EXPECT_TRUE(sawRemovingStep) << "the bar did not stand at " << kProgressRemoving
+                                 << " % while the removals ran";
+}
+
+// The classic bar is drawn in blocks with gaps, so the reach is measured, not the cover.
+double BarReach(const std::string& shotPath)
+{
+    WindowShot shot;
+    if (!ReadWindowShot(shotPath, &shot) || shot.width != 350 || shot.height != 200) return -1;
+    const int y = 180;                // the bar spans y 170..190 of the window
+    const int first = 23, last = 297;  // inside the bar's border (x 20..300)
+    uint32_t bar = shot.At(first, y);
+    if (bar == 0xFFFFFF) return 0;
+    int reach = first;
+    for (int x = first; x <= last; ++x)
+        if (shot.At(x, y) == bar) reach = x;
+    return double(reach - first + 1) / (last - first + 1);
+}
+
+// The product's names for the helper's folder and image.
+static const char kHelperFolderPrefix[] = "TarveqNative";
+static const char kHelperImage[] = "tarveq_native_helper.exe";
+
+void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, bool expected)
+{
+    std::vector<std::string> folders, files;
+    bool process = false;
+    for (const WatchEvent& event : events) {
+        if (event.kind == "helper-folder") folders.push_back(event.rest);
+        if (event.kind == "helper-file") files.push_back(event.rest);
+        if (event.kind == "helper-process") process = true;
+    }
+    std::vector<std::string> left = WindowsTempEntries(kHelperFolderPrefix);
+    EXPECT_TRUE(left.empty()) << "left in the Windows Temp folder: " << left[0];
+    if (!expected) {
+        EXPECT_TRUE(folders.empty()) << "a helper folder appeared: " << folders[0];
+        EXPECT_FALSE(process) << "a helper process ran";
+        return;
+    }
+    ASSERT_EQ(1u, folders.size()) << "the helper's folder was not seen once";
+    EXPECT_EQ(std::vector<std::string>{folders[0] + "\\" + kHelperImage}, files);
+    EXPECT_TRUE(process) << "the helper's process was never seen";
+}
