@@ -77,7 +77,8 @@ size_t CountHelperFolders()
 {
     char windows[MAX_PATH];
     GetWindowsDirectoryA(windows, sizeof windows);
-    return MatchingPaths(std::string(windows) + "\\Temp", "TarveqNative-*").size();
+    return MatchingPaths(std::string(windows) + "\\Temp",
+                         std::string(kNativeHelperFolderPrefix) + "-*").size();
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ TEST(NativePhases, HelperFolderGoesEvenWhileItsFileIsStillOpen)
     for (DWORD share : {(DWORD)(FILE_SHARE_READ | FILE_SHARE_DELETE), (DWORD)FILE_SHARE_READ}) {
         SCOPED_TRACE(share);
         std::string folder = std::string(temp) + "TarveqNativeTest-" + std::to_string(share);
-        std::string file = folder + "\\tarveq_native_helper.exe";
+        std::string file = folder + "\\" + std::string(kNativeHelperFileName);
         ASSERT_TRUE(MakeDirectories(folder));
         ASSERT_TRUE(WriteWholeFile(file, "MZ image"));
         HeldFile held = {CreateFileA(file.c_str(), GENERIC_READ, share, NULL, OPEN_EXISTING, 0, NULL),
@@ -251,6 +252,6 @@ TEST(NativePhases, HelperThatNeverEndsIsStoppedAndTheRunGoesOn)
 
     EXPECT_EQ(Joined({kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());
     ExpectPhaseEndState();
-    EXPECT_EQ(0, CountProcessesByImageName("tarveq_native_helper.exe")) << "the helper still runs";
+    EXPECT_EQ(0, CountProcessesByImageName(kNativeHelperFileName)) << "the helper still runs";
     EXPECT_EQ(0u, CountHelperFolders());
 }

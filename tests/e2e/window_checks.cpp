@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/native_phases.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
 #include "machine_places.h"
@@ -89,10 +90,6 @@ double BarReach(const std::string& shotPath)
     return double(reach - first + 1) / (last - first + 1);
 }
 
-// The product's names for the helper's folder and image.
-static const char kHelperFolderPrefix[] = "TarveqNative";
-static const char kHelperImage[] = "tarveq_native_helper.exe";
-
 void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, bool expected)
 {
     std::vector<std::string> folders, files;
@@ -102,7 +99,7 @@ void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, bool expected
         if (event.kind == "helper-file") files.push_back(event.rest);
         if (event.kind == "helper-process") process = true;
     }
-    std::vector<std::string> left = WindowsTempEntries(kHelperFolderPrefix);
+    std::vector<std::string> left = WindowsTempEntries(kNativeHelperFolderPrefix);
     EXPECT_TRUE(left.empty()) << "left in the Windows Temp folder: " << left[0];
     if (!expected) {
         EXPECT_TRUE(folders.empty()) << "a helper folder appeared: " << folders[0];
@@ -110,6 +107,6 @@ void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, bool expected
         return;
     }
     ASSERT_EQ(1u, folders.size()) << "the helper's folder was not seen once";
-    EXPECT_EQ(std::vector<std::string>{folders[0] + "\\" + kHelperImage}, files);
+    EXPECT_EQ(std::vector<std::string>{folders[0] + "\\" + kNativeHelperFileName}, files);
     EXPECT_TRUE(process) << "the helper's process was never seen";
 }

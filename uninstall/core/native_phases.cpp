@@ -11,8 +11,8 @@
 #include "driver/driver_packages.h"
 #include "res/resource_ids.h"
 
-static const char kHelperFileName[] = "tarveq_native_helper.exe";
-static const char kHelperFolderPrefix[] = "TarveqNative";
+const char kNativeHelperFileName[] = "tarveq_native_helper.exe";
+const char kNativeHelperFolderPrefix[] = "TarveqNative";
 
 bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine)
 {
@@ -45,9 +45,9 @@ static bool MakeHelperPaths(char* folder, char* file)
 {
     char temp[MAX_PATH];
     if (!WindowsTempFolder(temp, sizeof temp)) return false;
-    if (MakeFreshProtectedFolder(temp, kHelperFolderPrefix, CreateDirectoryA, folder, MAX_PATH) != kFolderMade)
+    if (MakeFreshProtectedFolder(temp, kNativeHelperFolderPrefix, CreateDirectoryA, folder, MAX_PATH) != kFolderMade)
         return false;
-    if (!JoinPath(file, MAX_PATH, folder, kHelperFileName)) {
+    if (!JoinPath(file, MAX_PATH, folder, kNativeHelperFileName)) {
         RemoveDirectoryA(folder);
         return false;
     }

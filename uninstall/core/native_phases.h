@@ -8,6 +8,8 @@
 //                                              deletes it; kNativeHelperRan only when it exited 0
 //   RemoveHelperFiles(folder, file)            deletes the helper's file and folder, waiting for a
 //                                              just-ended image to let go; false if they stay
+//   kNativeHelperFolderPrefix, kNativeHelperFileName   where the helper runs:
+//                                  "<Windows>\Temp\TarveqNative-...\tarveq_native_helper.exe"
 //   RunDeviceAndPackagePhases()                the two phases, in the helper or in-process
 //   RunDeviceAndPackagePhasesWith(...)         the same with the decision and the image given
 #pragma once
@@ -20,6 +22,9 @@ enum {
     kNativeHelperFailed = -3,   // ended with another exit code: crashed, killed, could not load
     kNativeHelperStopped = -4,  // still running at its bound, then ended by this program
 };
+
+extern const char kNativeHelperFolderPrefix[];
+extern const char kNativeHelperFileName[];
 
 constexpr char kNativeHelperUnusableRecord[] =
     "Native helper could not be used; removing devices and packages in-process.\n";
