@@ -3,7 +3,6 @@
 // place of sc. Every call of a stand-in is recorded in C:\tests\tool_calls.txt.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "core/run_sequence.h"
 #include "core/hidden_process.h"
 #include "core/service_shutdown.h"
+#include "fixture_reports.h"
 #include "install_tree.h"
 #include "install_log.h"
 #include "services.h"
@@ -21,8 +21,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const char kToolCalls[] = "C:\\tests\\tool_calls.txt";
-
 // The nine command lines as they must reach the tools, written out here on their own.
 const char* const kExpectedCommandLines[9] = {
     "TASKKILL /F /IM Pellorin.exe /T",      "sc stop Pellorin >nul",      "sc delete Pellorin >nul",
@@ -30,47 +28,21 @@ const char* const kExpectedCommandLines[9] = {
     "TASKKILL /F /IM Tarveqportsvc.exe /T", "sc stop Tarveqportsvc >nul", "sc delete Tarveqportsvc >nul",
 };
 
-struct ToolCall {
-    std::string tool, commandLine;
-    unsigned long long began = 0, ended = 0;
-    bool finished = false;
-};
-
-// Reads the recorded calls; fails the test when two calls overlap or a call never ended, except
-// for a call with the command line stopped, which must never end (it was stopped at its bound).
-std::vector<ToolCall> ReadToolCalls(const std::string& stopped = "")
+// The recorded calls, each checked to have run alone and to have ended, except the call with
+// the command line stopped, which must never end (it was stopped at its bound): the calls
+// after it run beside it.
+std::vector<RecordedToolCall> ReadToolCalls(const std::string& stopped = "")
 {
-    std::vector<ToolCall> calls;
-    std::string bytes;
-    if (!ReadWholeFile(kToolCalls, &bytes)) return calls;
-    std::istringstream lines(bytes);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream words(line);
-        unsigned long long tick = 0;
-        std::string what, tool, pid;
-        words >> tick >> what >> tool >> pid;
-        if (what == "begin") {
-            EXPECT_TRUE(calls.empty() || calls.back().finished || calls.back().commandLine == stopped)
-                << "a call began before the previous one ended: " << line;
-            ToolCall call;
-            call.tool = tool;
-            call.began = tick;
-            std::getline(words, call.commandLine);
-            call.commandLine.erase(0, 1);
-            calls.push_back(call);
-        } else if (what == "end") {
-            EXPECT_TRUE(!calls.empty() && !calls.back().finished) << line;
-            EXPECT_TRUE(calls.empty() || calls.back().commandLine != stopped) << "the stopped call ended: " << line;
-            if (!calls.empty()) {
-                calls.back().ended = tick;
-                calls.back().finished = true;
-            }
-        }
+    std::vector<RecordedToolCall> calls = RecordedToolCalls();
+    bool stoppedRuns = false;
+    for (const RecordedToolCall& call : calls) {
+        EXPECT_EQ(stoppedRuns ? 1 : 0, call.othersRunningAtBegin)
+            << "a call began before the previous one ended: " << call.commandLine;
+        bool isStopped = !stopped.empty() && call.commandLine == stopped;
+        EXPECT_EQ(!isStopped, call.ended) << (isStopped ? "the stopped call ended: " : "a call never ended: ")
+                                          << call.commandLine;
+        stoppedRuns = stoppedRuns || isStopped;
     }
-    EXPECT_TRUE(calls.empty() || calls.back().finished || calls.back().commandLine == stopped)
-        << "the last call never ended";
     return calls;
 }
 
@@ -100,11 +72,6 @@ void RecordScCalls()
     LoadScAsNative();
 }
 
-Strings Messages(const std::string& log)
-{
-    return LogRecordTexts(log);
-}
-
 }  // namespace
 
 // The real preparation against the real fixture services: afterwards the service manager no
@@ -118,7 +85,7 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
     ASSERT_TRUE(InstallPackageServices(FixturePath("package_service.exe"), installDir));
     ASSERT_TRUE(StartPackageServices());
     ASSERT_TRUE(WriteWholeFile(gInstallPaths.serviceLogPath, "service log\r\n"));
-    DeleteFileA(kToolCalls);
+    DeleteFileA(kToolCallsPath);
 
     EXPECT_EQ(0, PrepareUninstall(&gInstallPaths));
 
@@ -126,7 +93,7 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
         EXPECT_EQ(0, CountProcessesByImageName(PackageServiceImageName(name))) << name;
         EXPECT_FALSE(ServiceExists(name)) << name;
     }
-    std::vector<ToolCall> calls = ReadToolCalls();
+    std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(3u, calls.size());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(kExpectedCommandLines[3 * i], calls[i].commandLine);
     EXPECT_FALSE(FileExists(gInstallPaths.serviceLogPath));
@@ -136,7 +103,7 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
     EXPECT_EQ((Strings{"Pellorin.log", "install_log.txt", "logs\\", "logs\\Tarveqmodsvc.log",
                        "logs\\Tarveqportsvc.log"}),
               ListInstallTree(installDir));
-    Strings records = Messages(gInstallPaths.logPath);
+    Strings records = LogRecordTexts(gInstallPaths.logPath);
     std::string rootRecord = Formatted(kDirectoryRemovalRecord, installDir.c_str(), (int)ERROR_DIR_NOT_EMPTY);
     std::string logsRecord =
         Formatted(kDirectoryRemovalRecord, (installDir + "\\logs").c_str(), (int)ERROR_DIR_NOT_EMPTY);
@@ -152,18 +119,18 @@ TEST(ShutdownOrder, NineCommandsRunOneAfterTheOther)
     std::string log = LogPathForTest("shutdown_order");
     ASSERT_NO_FATAL_FAILURE(RecordScCalls());
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "50");
-    DeleteFileA(kToolCalls);
+    DeleteFileA(kToolCallsPath);
 
     StopPackageServices();
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
 
-    std::vector<ToolCall> calls = ReadToolCalls();
+    std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(9u, calls.size());
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(kExpectedCommandLines[i], calls[i].commandLine) << i;
         EXPECT_EQ(i % 3 == 0 ? "taskkill.exe" : "sc.exe", calls[i].tool) << i;
         if (i > 0) {
-            EXPECT_GT(calls[i].began, calls[i - 1].ended) << i;
+            EXPECT_GT(calls[i].beganTick, calls[i - 1].endedTick) << i;
         }
     }
     EXPECT_FALSE(FileExists(log));
@@ -182,13 +149,13 @@ TEST(ShutdownMissingTool, EachCommandThatCannotStartGivesOneRecord)
     char previous[MAX_PATH];
     GetCurrentDirectoryA(sizeof previous, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(decoyDir.c_str()));
-    DeleteFileA(kToolCalls);
+    DeleteFileA(kToolCallsPath);
 
     StopPackageServices();
     SetCurrentDirectoryA(previous);
 
-    EXPECT_EQ(Strings(6, kToolNotStartedRecord), Messages(log));
-    std::vector<ToolCall> calls = ReadToolCalls();
+    EXPECT_EQ(Strings(6, kToolNotStartedRecord), LogRecordTexts(log));
+    std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(3u, calls.size());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ("taskkill.exe", calls[i].tool);
@@ -201,13 +168,13 @@ TEST(RunHiddenCommand, ToolThatCannotStartReturnsMinusOne)
     std::string log = LogPathForTest("hidden_missing");
     EXPECT_EQ(-1, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x"));
     EXPECT_EQ(-1, RunHiddenCommand(std::string(300, 'x').c_str(), "x"));
-    EXPECT_EQ(Strings(2, kToolNotStartedRecord), Messages(log));
-    DeleteFileA(kToolCalls);
+    EXPECT_EQ(Strings(2, kToolNotStartedRecord), LogRecordTexts(log));
+    DeleteFileA(kToolCallsPath);
     EXPECT_EQ(0, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T"));
-    std::vector<ToolCall> calls = ReadToolCalls();
+    std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ("TASKKILL /F /IM nothing_here.exe /T", calls[0].commandLine);
-    EXPECT_EQ(2u, Messages(log).size());
+    EXPECT_EQ(2u, LogRecordTexts(log).size());
 }
 
 // The fourth command's tool does its work and then never ends: with the bound shortened to two
@@ -219,20 +186,20 @@ TEST(ShutdownBound, CommandThatNeverEndsIsStoppedAndTheRestStillRun)
     ASSERT_NO_FATAL_FAILURE(RecordScCalls());
     const char* hanging = kExpectedCommandLines[3];
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
-    DeleteFileA(kToolCalls);
+    DeleteFileA(kToolCallsPath);
     gWaitBounds.toolRunMs = 2000;
 
     StopPackageServices();
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
 
-    EXPECT_EQ(Strings{Formatted(kCommandStoppedRecord, hanging)}, Messages(log));
-    std::vector<ToolCall> calls = ReadToolCalls(hanging);
+    EXPECT_EQ(Strings{Formatted(kCommandStoppedRecord, hanging)}, LogRecordTexts(log));
+    std::vector<RecordedToolCall> calls = ReadToolCalls(hanging);
     ASSERT_EQ(9u, calls.size());
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(kExpectedCommandLines[i], calls[i].commandLine) << i;
-        EXPECT_EQ(i != 3, calls[i].finished) << i;
+        EXPECT_EQ(i != 3, calls[i].ended) << i;
         if (i > 0) {
-            EXPECT_GT(calls[i].began, calls[i - 1].began) << i;
+            EXPECT_GT(calls[i].beganTick, calls[i - 1].beganTick) << i;
         }
     }
     EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe")) << "the stopped tool still runs";
@@ -252,6 +219,6 @@ TEST(ShutdownBound, RunHiddenCommandStopsOnlyWhatOutlivesItsBound)
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
 
-    EXPECT_EQ(Strings{Formatted(kCommandStoppedRecord, hanging)}, Messages(log));
+    EXPECT_EQ(Strings{Formatted(kCommandStoppedRecord, hanging)}, LogRecordTexts(log));
     EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe"));
 }
