@@ -75,10 +75,7 @@ Strings Joined(const Strings& first, const Strings& second)
 // Folders the helper path leaves in the Windows temp folder (there must be none afterwards).
 size_t CountHelperFolders()
 {
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, sizeof windows);
-    return MatchingPaths(std::string(windows) + "\\Temp",
-                         std::string(kNativeHelperFolderPrefix) + "-*").size();
+    return WindowsTempEntries(kNativeHelperFolderPrefix).size();
 }
 
 }  // namespace

@@ -41,13 +41,6 @@ InstallPaths PathsFor(const std::string& installDir)
     return paths;
 }
 
-std::string WindowsTemp()
-{
-    char windows[MAX_PATH] = "";
-    GetWindowsDirectoryA(windows, sizeof windows);
-    return std::string(windows) + "\\Temp";
-}
-
 // The script folders under parent, as full paths.
 std::vector<std::string> ScriptFolders(const std::string& parent)
 {
@@ -168,14 +161,14 @@ TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
     const std::string installDir = "C:\\tests\\throwaway windows temp\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
     InstallPaths paths = PathsFor(installDir);
-    ASSERT_TRUE(ScriptFolders(WindowsTemp()).empty());
+    ASSERT_TRUE(ScriptFolders(WindowsTempPath()).empty());
 
     ASSERT_EQ(0, LaunchSelfRemoval(&paths));
 
-    std::vector<std::string> folders = ScriptFolders(WindowsTemp());
+    std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
     EXPECT_EQ(std::vector<std::string>{"uninstall_temp.bat"}, ListInstallTree(folders[0]));
-    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTemp()));
+    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
 }
 
 // An installed uninstaller is usually started from its own folder. A script that inherited that
@@ -193,7 +186,7 @@ TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
     SetCurrentDirectoryA(previous);  // as the uninstaller's own exit lets go of the folder
 
     ASSERT_EQ(0, launched);
-    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTemp()));
+    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
 }
 
 TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
@@ -202,10 +195,10 @@ TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
 
     ASSERT_EQ(0, LaunchSelfRemoval(&paths));
 
-    std::vector<std::string> folders = ScriptFolders(WindowsTemp());
+    std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
     EXPECT_TRUE(FileExists(folders[0] + "\\uninstall_temp.bat"));
-    EXPECT_TRUE(WaitUntilGone(paths.installDir, WindowsTemp()));
+    EXPECT_TRUE(WaitUntilGone(paths.installDir, WindowsTempPath()));
 }
 
 // Every failure returns -1, logs nothing and leaves neither script nor folder: a folder made
@@ -254,9 +247,7 @@ TEST(SelfRemovalRun, FailuresReturnMinusOneWithoutRecordScriptOrFolder)
 TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsDeleted)
 {
     std::string log = LogPathForTest("self_removal_no_cmd");
-    char system[MAX_PATH];
-    GetSystemDirectoryA(system, sizeof system);
-    std::string cmd = std::string(system) + "\\cmd.exe", moved = std::string(system) + "\\cmd_moved.exe";
+    std::string cmd = SystemFilePath("cmd.exe"), moved = SystemFilePath("cmd_moved.exe");
     ASSERT_TRUE(MoveFileA(cmd.c_str(), moved.c_str()));
     InstallPaths paths = PathsFor("C:\\tests\\throwaway3\\TARVEQ");
 
@@ -264,7 +255,7 @@ TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsDeleted)
     MoveFileA(moved.c_str(), cmd.c_str());
 
     EXPECT_EQ(-1, result);
-    EXPECT_TRUE(ScriptFolders(WindowsTemp()).empty());
+    EXPECT_TRUE(ScriptFolders(WindowsTempPath()).empty());
     EXPECT_FALSE(FileExists(log));
 }
 
@@ -286,7 +277,7 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     InstallPaths paths = PathsFor(installDir);
 
     ASSERT_EQ(0, LaunchSelfRemoval(&paths));
-    bool gone = WaitUntilGone(installDir, WindowsTemp());
+    bool gone = WaitUntilGone(installDir, WindowsTempPath());
     CloseHandle(held);
 
     EXPECT_TRUE(gone);
@@ -306,7 +297,7 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
     ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
     UseTempFolder(userTemp);
     std::vector<std::string> planted;
-    for (const std::string& folder : {WindowsTemp() + "\\", userTemp})
+    for (const std::string& folder : {WindowsTempPath() + "\\", userTemp})
         for (const char* name : {"timeout.bat", "timeout.cmd"}) {
             planted.push_back(folder + name);
             ASSERT_TRUE(WriteWholeFile(planted.back(), HostileScript()));
@@ -319,7 +310,7 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
     ASSERT_EQ(0, LaunchSelfRemoval(&paths));
     Sleep(1000);
     EXPECT_TRUE(DirectoryExists(installDir)) << "the system's timeout did not wait";
-    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTemp()));
+    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
 
     EXPECT_FALSE(FileExists(kMarker)) << "a planted program ran";
     for (const std::string& path : planted) DeleteFileA(path.c_str());

@@ -46,13 +46,6 @@ std::vector<RecordedToolCall> ReadToolCalls(const std::string& stopped = "")
     return calls;
 }
 
-std::string SystemPath(const char* fileName)
-{
-    char directory[MAX_PATH] = "";
-    GetSystemDirectoryA(directory, sizeof directory);
-    return std::string(directory) + "\\" + fileName;
-}
-
 // Wine prefers its builtin sc to a file called sc.exe: have it load the file.
 void LoadScAsNative()
 {
@@ -66,8 +59,8 @@ void LoadScAsNative()
 // sc replaced by a recording copy of the stand-in (the service manager is not needed here).
 void RecordScCalls()
 {
-    std::string sc = SystemPath("sc.exe");
-    ASSERT_TRUE(MoveFileA(sc.c_str(), SystemPath("sc_wine.exe").c_str()));
+    std::string sc = SystemFilePath("sc.exe");
+    ASSERT_TRUE(MoveFileA(sc.c_str(), SystemFilePath("sc_wine.exe").c_str()));
     ASSERT_TRUE(CopyFileA(FixturePath("taskkill.exe").c_str(), sc.c_str(), FALSE));
     LoadScAsNative();
 }
@@ -141,7 +134,7 @@ TEST(ShutdownOrder, NineCommandsRunOneAfterTheOther)
 TEST(ShutdownMissingTool, EachCommandThatCannotStartGivesOneRecord)
 {
     std::string log = LogPathForTest("shutdown_missing");
-    ASSERT_TRUE(MoveFileA(SystemPath("sc.exe").c_str(), SystemPath("sc_moved.exe").c_str()));
+    ASSERT_TRUE(MoveFileA(SystemFilePath("sc.exe").c_str(), SystemFilePath("sc_moved.exe").c_str()));
     std::string decoyDir = "C:\\tests\\decoy";
     ASSERT_TRUE(MakeDirectories(decoyDir));
     ASSERT_TRUE(CopyFileA(FixturePath("taskkill.exe").c_str(), (decoyDir + "\\sc.exe").c_str(), FALSE));

@@ -144,9 +144,7 @@ TEST(Faults, NativeHelperFolderCannotBeMade)
 {
     ASSERT_TRUE(NativeHelperExpected()) << "only a 32-bit uninstaller on 64-bit Windows has a helper";
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
-    char windows[MAX_PATH] = "";
-    GetWindowsDirectoryA(windows, sizeof windows);
-    std::string temp = std::string(windows) + "\\Temp";
+    std::string temp = WindowsTempPath();
     RemoveTestTree(temp);
     ASSERT_FALSE(DirectoryExists(temp));
     ASSERT_TRUE(WriteWholeFile(temp, "not a folder"));

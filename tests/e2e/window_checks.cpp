@@ -13,6 +13,7 @@
 #include "machine_places.h"
 #include "ui/progress_animation.h"
 #include "ui/progress_window.h"
+#include "test_support.h"
 #include "window_shot.h"
 
 std::vector<WatchEvent> FinishWatch(WindowWatch& watch)
