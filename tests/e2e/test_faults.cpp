@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/file_cleanup.h"
-#include "core/native_phases.h"
+#include "core/native_helper.h"
 #include "core/service_shutdown.h"
 #include "core/uninstall_notice.h"
 #include "install_tree.h"

@@ -5,7 +5,7 @@
 #include "core/activity_log.h"
 #include "core/file_cleanup.h"
 #include "core/hidden_process.h"
-#include "core/native_phases.h"
+#include "core/native_helper.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
 #include "core/uninstall_notice.h"

@@ -9,7 +9,7 @@
 
 #include "core/install_paths.h"
 #include "core/hidden_process.h"
-#include "core/native_phases.h"
+#include "core/native_helper.h"
 #include "devices.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
@@ -80,7 +80,7 @@ size_t CountHelperFolders()
 
 }  // namespace
 
-TEST(NativePhases, HelperOnlyUnderWow64OnAmd64)
+TEST(NativeHelper, HelperOnlyUnderWow64OnAmd64)
 {
     struct Row { bool isWow64; USHORT nativeMachine; bool needsHelper; } rows[] = {
         {true, IMAGE_FILE_MACHINE_AMD64, true},
@@ -97,7 +97,7 @@ TEST(NativePhases, HelperOnlyUnderWow64OnAmd64)
 // What the system says of this process, against what the test bench knows: the 32-bit build on
 // the 64-bit machine runs under WOW64 on AMD64, the x86_64 build never does, and on the 32-bit
 // machine nothing does.
-TEST(NativePhases, RunningUnderWow64OnAmd64OnlyInThe32BitBuildOnThe64BitMachine)
+TEST(NativeHelper, RunningUnderWow64OnAmd64OnlyInThe32BitBuildOnThe64BitMachine)
 {
     const std::string machine = EnvironmentValue("UNINSTALL_WINE_ARCH");
     ASSERT_TRUE(machine == "win64" || machine == "win32") << "UNINSTALL_WINE_ARCH=" << machine;
@@ -106,7 +106,7 @@ TEST(NativePhases, RunningUnderWow64OnAmd64OnlyInThe32BitBuildOnThe64BitMachine)
         << "a " << (build32 ? "32" : "64") << "-bit process on a " << machine << " machine";
 }
 
-TEST(NativePhases, ImageThatCannotStartLeavesNothingBehind)
+TEST(NativeHelper, ImageThatCannotStartLeavesNothingBehind)
 {
     std::string notAProgram = "MZ this is not a program";
     EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size()));
@@ -130,7 +130,7 @@ DWORD WINAPI ReleaseLater(void* argument)
     return 0;
 }
 
-TEST(NativePhases, HelperFolderGoesEvenWhileItsFileIsStillOpen)
+TEST(NativeHelper, HelperFolderGoesEvenWhileItsFileIsStillOpen)
 {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
@@ -153,7 +153,7 @@ TEST(NativePhases, HelperFolderGoesEvenWhileItsFileIsStillOpen)
     }
 }
 
-TEST(NativePhases, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
+TEST(NativeHelper, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
 {
     std::string image = HelperImage();
     ASSERT_GT(image.size(), 1000u) << "UNINSTALL_NATIVE_HELPER_EXE not readable";
@@ -171,7 +171,7 @@ TEST(NativePhases, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
     EXPECT_EQ(0u, CountHelperFolders()) << "the helper and its folder are deleted";
 }
 
-TEST(NativePhases, UnusableHelperFallsBackInProcessWithOneRecord)
+TEST(NativeHelper, UnusableHelperFallsBackInProcessWithOneRecord)
 {
     std::string log = LogPathForTest("native_fallback");
     std::string notAProgram = "MZ not a program";
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Helper, NativeHelperFailure, ::testing::ValuesIn(kHelpe
 
 // A helper that never ends, with its bound shortened to three seconds: it is stopped, one record
 // says so, and the run goes on as after a failed helper. Nothing of it is left running or on disk.
-TEST(NativePhases, HelperThatNeverEndsIsStoppedAndTheRunGoesOn)
+TEST(NativeHelper, HelperThatNeverEndsIsStoppedAndTheRunGoesOn)
 {
     std::string image = FixtureImage("helper_standin.exe");
     ASSERT_GT(image.size(), 1000u);

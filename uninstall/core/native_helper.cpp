@@ -1,5 +1,5 @@
 // Device-node and driver-package phases, in a native helper under WOW64 and in-process elsewhere.
-#include "core/native_phases.h"
+#include "core/native_helper.h"
 
 #include <stdio.h>
 
