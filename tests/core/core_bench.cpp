@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/install_paths.h"
+#include "core/system_kind.h"
 #include "core/run_sequence.h"
 #include "core/service_shutdown.h"
 #include "install_tree.h"

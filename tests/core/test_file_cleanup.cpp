@@ -281,3 +281,32 @@ TEST(LinkSafety, LinksAreNeverFollowed)
     EXPECT_FALSE(FileExists(install + "\\real\\inner.txt"));
     EXPECT_EQ((Strings{DirRecord(install + "\\real"), DirRecord(install)}), Messages(log));
 }
+
+// A tree root that is itself a link (C:\\links\\rootlink, made by the same set-up) is not walked:
+// one record says so, and what it points to keeps every file. Only the link may go: Windows
+// removes it; Wine 8 cannot, and that gets the usual record of a directory that stays.
+TEST(LinkSafety, RootThatIsALinkIsNotWalked)
+{
+    std::string log = LogPathForTest("cleanup_root_link");
+    const std::string root = "C:\\links\\rootlink", outside = "C:\\links\\outside";
+    DWORD attributes = GetFileAttributesA(root.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
+
+    DeleteDirectoryTree(root.c_str());
+
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(outside + "\\keep.txt", &text));
+    EXPECT_EQ("outside\n", text);
+    ASSERT_TRUE(ReadWholeFile(outside + "\\sub\\keep2.txt", &text));
+    EXPECT_EQ("outside too\n", text);
+    Strings records = Messages(log);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(Formatted(kTreeRootIsLinkRecord, root.c_str()), records[0]);
+    ASSERT_LE(records.size(), 2u) << ::testing::PrintToString(records);
+    if (records.size() == 2) {
+        const std::string kept = Formatted(kDirectoryRemovalRecord, root.c_str(), 0);
+        const std::string keptWithoutError = kept.substr(0, kept.find(" error=") + 7);
+        EXPECT_EQ(0u, records[1].find(keptWithoutError)) << records[1];
+    }
+}

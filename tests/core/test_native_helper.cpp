@@ -15,6 +15,7 @@
 #include "driver/driver_packages.h"
 #include "driver_store.h"
 #include "install_log.h"
+#include "install_tree.h"
 #include "services.h"
 #include "test_support.h"
 
@@ -80,38 +81,38 @@ size_t CountHelperFolders()
 
 }  // namespace
 
-TEST(NativeHelper, HelperOnlyUnderWow64OnAmd64)
+// Each failure is recorded with the system's error: an image the system will not start, and no
+// image at all. Nothing is left behind.
+TEST(NativeHelper, ImageThatCannotStartIsRecordedAndLeavesNothingBehind)
 {
-    struct Row { bool isWow64; USHORT nativeMachine; bool needsHelper; } rows[] = {
-        {true, IMAGE_FILE_MACHINE_AMD64, true},
-        {false, IMAGE_FILE_MACHINE_AMD64, false},  // the x86_64 build itself
-        {false, IMAGE_FILE_MACHINE_I386, false},   // 32-bit Windows
-        {true, 0xAA64 /* ARM64 */, false},         // x86 emulation on ARM64
-        {true, IMAGE_FILE_MACHINE_UNKNOWN, false},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(row.needsHelper, NeedsNativeHelper(row.isWow64, row.nativeMachine))
-            << row.isWow64 << " " << std::hex << row.nativeMachine;
-}
-
-// What the system says of this process, against what the test bench knows: the 32-bit build on
-// the 64-bit machine runs under WOW64 on AMD64, the x86_64 build never does, and on the 32-bit
-// machine nothing does.
-TEST(NativeHelper, RunningUnderWow64OnAmd64OnlyInThe32BitBuildOnThe64BitMachine)
-{
-    const std::string machine = EnvironmentValue("UNINSTALL_WINE_ARCH");
-    ASSERT_TRUE(machine == "win64" || machine == "win32") << "UNINSTALL_WINE_ARCH=" << machine;
-    const bool build32 = sizeof(void*) == 4;
-    EXPECT_EQ(build32 && machine == "win64", RunningUnderWow64OnAmd64())
-        << "a " << (build32 ? "32" : "64") << "-bit process on a " << machine << " machine";
-}
-
-TEST(NativeHelper, ImageThatCannotStartLeavesNothingBehind)
-{
+    LogPathForTest("native_cannot_start");
     std::string notAProgram = "MZ this is not a program";
     EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size()));
     EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0));
+    EXPECT_EQ((Strings{Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT),
+                       Formatted(kNativeHelperNotWrittenRecord, kNativeHelperFileName,
+                                 (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND)}),
+              Records());
     EXPECT_EQ(0u, CountHelperFolders());
+}
+
+// A helper that did its work but left something in its folder: the run goes on without the
+// fallback, and one record names the folder that stayed.
+TEST(NativeHelper, HelperFolderLeftBehindIsRecorded)
+{
+    std::string image = FixtureImage("helper_standin.exe");
+    ASSERT_GT(image.size(), 1000u);
+    LogPathForTest("native_left_behind");
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "litter");
+
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size()));
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
+
+    std::vector<std::string> left = WindowsTempEntries(kNativeHelperFolderPrefix);
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ(Strings{Formatted(kNativeHelperLeftBehindRecord, left[0].c_str())}, Records());
+    EXPECT_EQ(Strings{"litter.txt"}, ListInstallTree(left[0])) << "more than the litter stayed";
+    RemoveTestTree(left[0]);
 }
 
 // The helper's file still open somewhere (as a just-ended image can be) when the clean-up starts:
@@ -177,8 +178,9 @@ TEST(NativeHelper, UnusableHelperFallsBackInProcessWithOneRecord)
     std::string notAProgram = "MZ not a program";
     RunDeviceAndPackagePhasesWith(true, notAProgram.data(), notAProgram.size());
     Strings records = LogRecordTexts(log);
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(kNativeHelperUnusableRecord, records[0]);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT), records[0]);
+    EXPECT_EQ(kNativeHelperUnusableRecord, records[1]);
     EXPECT_EQ(1, std::count(records.begin(), records.end(), kNativeHelperUnusableRecord))
         << ::testing::PrintToString(records);
 }
@@ -193,6 +195,7 @@ struct HelperFailure {
     const char* name;
     const char* image;      // fixture program handed over as the helper's image
     const char* behaviour;  // UNINSTALL_HELPER_STANDIN
+    DWORD exitCode;         // how it ends
 };
 
 class NativeHelperFailure : public ::testing::TestWithParam<HelperFailure> {};
@@ -212,20 +215,22 @@ TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);
 
+    const std::string exitCodeRecord = Formatted(kNativeHelperExitCodeRecord, failure.exitCode);
     EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size()));
-    EXPECT_TRUE(Records().empty()) << "the helper runner itself records nothing";
+    EXPECT_EQ(Strings{exitCodeRecord}, Records()) << "the record names the exit code";
+    DeleteFileA(gInstallPaths.logPath);
     RunDeviceAndPackagePhasesWith(true, image.data(), image.size());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
-    EXPECT_EQ(Joined({kNativeHelperUnusableRecord}, kPhaseRecords), Records());
+    EXPECT_EQ(Joined({exitCodeRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());
     ExpectPhaseEndState();
     EXPECT_EQ(0u, CountHelperFolders());
 }
 
 const HelperFailure kHelperFailures[] = {
-    {"ExitsNonZero", "helper_standin.exe", "exit:3"},
-    {"Crashes", "helper_standin.exe", "crash"},
-    {"CannotLoad", "helper_missing_dll.exe", ""},
+    {"ExitsNonZero", "helper_standin.exe", "exit:3", 3},
+    {"Crashes", "helper_standin.exe", "crash", (DWORD)EXCEPTION_ACCESS_VIOLATION},
+    {"CannotLoad", "helper_missing_dll.exe", "", (DWORD)STATUS_DLL_NOT_FOUND},
 };
 
 INSTANTIATE_TEST_SUITE_P(Helper, NativeHelperFailure, ::testing::ValuesIn(kHelperFailures),

@@ -26,8 +26,8 @@ struct FreshFolderCall {
     char folder[MAX_PATH] = "unchanged";
 };
 
-// The call under test in a parent of its own, emptied first (names made within the same tick
-// would meet), through a watch that plants or refuses as asked.
+// The call under test in a parent of its own, emptied first, through a watch that plants or
+// refuses as asked.
 FreshFolderCall MakeFreshFolderWatched(const std::string& parent, const FolderCreationWatch& watch)
 {
     RemoveTestTree(kParent);
@@ -108,6 +108,41 @@ TEST(ProtectedFolder, NameTakenFirstIsNeverReused)
         ExpectPlantedFoldersUntouched(c.label);
         for (int i = c.plantFolders; i < c.plantFolders + c.plantFiles; ++i)
             EXPECT_TRUE(FileExists(tried[i])) << c.label << ": the planted file was replaced";
+    }
+    RemoveTestTree(kParent);
+}
+
+// Names hold the system's randomness and nothing else: the prefix, a dash and 128 bits in hex.
+TEST(ProtectedFolder, NameIsThePrefixAndTheRandomBytesInHex)
+{
+    const BYTE bytes[kFreshNameRandomBytes] = {0x00, 0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd,
+                                               0xef, 0xf0, 0x0f, 0x10, 0x7f, 0x80, 0xfe, 0xff};
+    const std::string expected = "Fresh-000123456789abcdeff00f107f80feff";
+    char name[64] = "unchanged";
+    ASSERT_TRUE(FormatFreshFolderName(name, sizeof name, "Fresh", bytes, sizeof bytes));
+    EXPECT_EQ(expected, name);
+    EXPECT_TRUE(FormatFreshFolderName(name, expected.size() + 1, "Fresh", bytes, sizeof bytes));
+    EXPECT_FALSE(FormatFreshFolderName(name, expected.size(), "Fresh", bytes, sizeof bytes));
+    EXPECT_STREQ("", name);
+}
+
+// A program of the same user that has made every name it could predict from what it sees (the
+// process id and the shared tick) takes none of the names made: the first one is made, and names
+// made one after the other never repeat and always carry 32 fresh hex digits.
+TEST(ProtectedFolder, NamesCannotBePredicted)
+{
+    FolderCreationWatch predicting;
+    predicting.predictableNamesTaken = true;
+    std::vector<std::string> made;
+    for (int i = 0; i < 20; ++i) {
+        FreshFolderCall call = MakeFreshFolderWatched(kParent, predicting);
+        ASSERT_EQ(kFolderMade, call.result) << "taken by a predicted name: " << gFolderCreationWatch.paths[0];
+        EXPECT_EQ(1u, gFolderCreationWatch.paths.size());
+        const std::string name = std::string(call.folder).substr(NamePrefix().size());
+        EXPECT_EQ(32u, name.size()) << call.folder;
+        EXPECT_EQ(std::string::npos, name.find_first_not_of("0123456789abcdef")) << call.folder;
+        for (const std::string& earlier : made) EXPECT_NE(earlier, name);
+        made.push_back(name);
     }
     RemoveTestTree(kParent);
 }

@@ -8,7 +8,9 @@
 
 #include "core/hidden_process.h"
 #include "core/install_paths.h"
+#include "core/system_kind.h"
 #include "core/run_sequence.h"
+#include "core/self_removal.h"
 #include "failing_run_hooks.h"
 #include "install_log.h"
 #include "test_support.h"
@@ -101,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, RunFaults, ::testing::ValuesIn(kFaults),
 // as the real call leaves it unfilled.
 struct MessageStep {
     BOOL result;
+    UINT message;
     WPARAM wParam;
 };
 const MessageStep* gSteps = nullptr;
@@ -111,77 +114,98 @@ BOOL WINAPI ScriptedGetMessage(LPMSG message, HWND, UINT, UINT)
     const MessageStep& step = gSteps[gCalls < gStepCount ? gCalls : gStepCount - 1];
     ++gCalls;
     memset(message, 0, sizeof *message);
-    message->message = step.result == 0 ? WM_QUIT : WM_NULL;
+    message->message = step.result == 0 ? WM_QUIT : step.message;
     message->wParam = step.result == -1 ? (WPARAM)0xDEADBEEF : step.wParam;
     return step.result;
 }
 
 // GetMessageA fails only for a window handle that is not a window or a bad message pointer, and
 // the loop passes neither (under Wine, too, -1 comes only for a bad window handle), so the
-// failure is fed in here: it ends the loop at once, and the run's exit code is still 0.
-TEST(MessageLoop, FailedGetMessageEndsTheLoopWithExitCodeZero)
+// failure is fed in here: it ends the loop at once, and the run's exit code is still 0. The
+// bound's own thread timer ends the loop too; any other timer is just a message.
+TEST(MessageLoop, EndsAtTheQuitMessageAFailedCallOrTheBound)
 {
-    const MessageStep quitAtOnce[] = {{0, 0}};
-    const MessageStep quitWithCode[] = {{1, 0}, {1, 0}, {0, 7}};
-    const MessageStep failAfterOne[] = {{1, 0}, {-1, 0}, {0, 5}};
-    const MessageStep failAtOnce[] = {{-1, 0}, {0, 5}};
+    const UINT_PTR bound = 77;
+    const MessageStep quitAtOnce[] = {{0, 0, 0}};
+    const MessageStep quitWithCode[] = {{1, WM_NULL, 0}, {1, WM_NULL, 0}, {0, 0, 7}};
+    const MessageStep failAfterOne[] = {{1, WM_NULL, 0}, {-1, 0, 0}, {0, 0, 5}};
+    const MessageStep failAtOnce[] = {{-1, 0, 0}, {0, 0, 5}};
+    const MessageStep boundReached[] = {{1, WM_NULL, 0}, {1, WM_TIMER, bound}, {0, 0, 5}};
+    const MessageStep otherTimer[] = {{1, WM_TIMER, bound + 1}, {0, 0, 6}};
     const struct {
         const char* label;
         const MessageStep* steps;
         size_t count, callsExpected;
-        int exitCode;
+        int result, exitCode;
     } cases[] = {
-        {"quit at once", quitAtOnce, 1, 1, 0},
-        {"quit with its wParam after two messages", quitWithCode, 3, 3, 7},
-        {"failure after a message", failAfterOne, 3, 2, 0},
-        {"failure at once", failAtOnce, 2, 1, 0},
+        {"quit at once", quitAtOnce, 1, 1, kLoopEnded, 0},
+        {"quit with its wParam after two messages", quitWithCode, 3, 3, kLoopEnded, 7},
+        {"failure after a message", failAfterOne, 3, 2, kLoopEnded, 0},
+        {"failure at once", failAtOnce, 2, 1, kLoopEnded, 0},
+        {"the bound's timer", boundReached, 3, 2, kLoopBoundReached, 0},
+        {"another timer", otherTimer, 2, 2, kLoopEnded, 6},
     };
     for (const auto& c : cases) {
         gSteps = c.steps;
         gStepCount = c.count;
         gCalls = 0;
-        EXPECT_EQ(c.exitCode, RunMessageLoop(ScriptedGetMessage)) << c.label;
+        int exitCode = -1;
+        EXPECT_EQ(c.result, RunMessageLoop(ScriptedGetMessage, bound, &exitCode)) << c.label;
+        EXPECT_EQ(c.exitCode, exitCode) << c.label;
         EXPECT_EQ(c.callsExpected, gCalls) << c.label << ": the loop went on past its end";
     }
 }
 
-// ---- the bounded wait for the worker ----
+// ---- the bound on the worker ----
 
-DWORD WINAPI NeverEndingWorker(void*)
+volatile LONG gEndedWithWorkerRunning = 0;
+
+void RecordEndWithWorkerRunning(UINT)
 {
-    Sleep(10 * 60 * 1000);
-    return 0;
+    InterlockedIncrement(&gEndedWithWorkerRunning);
 }
 
-HANDLE StartStuckWorkerOnly(LPTHREAD_START_ROUTINE body, void* argument)
+// A removal that never returns would hold the run for ever, with the window (which refuses to
+// close) or without it: past the worker's bound (shortened to two seconds) the run records that
+// the removals did not finish, hands over to the script and ends through its
+// end-with-the-worker-running door with exit code 0. The bar never got past the removing
+// step. (The stuck worker is left to this test process, which ends with it.)
+TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
 {
-    if (body != UninstallWorker) return StartNoThread(body, argument);
-    return CreateThread(NULL, 0, NeverEndingWorker, argument, 0, NULL);
-}
+    for (bool window : {false, true}) {
+        SCOPED_TRACE(window ? "with the window" : "without the window");
+        // The last case's script must not remove the install directory during this one.
+        for (int i = 0; i < 400 && !WindowsTempEntries(kSelfRemovalFolderPrefix).empty(); ++i) Sleep(50);
+        ASSERT_TRUE(WindowsTempEntries(kSelfRemovalFolderPrefix).empty()) << "the last script never ended";
+        // The run's log is the install directory's; a spared .log keeps the folder through the
+        // clean-up, so that the record has somewhere to go.
+        FillInstallPaths(&gInstallPaths, Is64BitSystem());
+        ASSERT_TRUE(MakeDirectories(gInstallPaths.installDir));
+        ASSERT_TRUE(WriteWholeFile(std::string(gInstallPaths.installDir) + "\\keep.log", "kept"));
+        DeleteFileA(gInstallPaths.logPath);
+        gProgressUi = ProgressUi();
+        gWaitBounds.workerMs = 2000;
+        gEndedWithWorkerRunning = 0;
+        RunFault fault;
+        fault.noWindow = !window;
+        fault.removalsHang = true;
+        RunResult run;
+        run.hooks = FailingRunHooks(fault);
+        run.hooks.endWithWorkerRunning = RecordEndWithWorkerRunning;
 
-// Without the window the run waits for the worker, and a worker stuck for good would hold it
-// for ever: past its bound (shortened to two seconds) the run records that, hands over to the
-// script and returns 0.
-TEST(WorkerBound, StuckWorkerIsNotWaitedForPastItsBound)
-{
-    // The run's log is the install directory's; a spared .log keeps the folder through the
-    // clean-up, so that the record has somewhere to go.
-    FillInstallPaths(&gInstallPaths, Is64BitSystem());
-    ASSERT_TRUE(MakeDirectories(gInstallPaths.installDir));
-    ASSERT_TRUE(WriteWholeFile(std::string(gInstallPaths.installDir) + "\\keep.log", "kept"));
-    gProgressUi = ProgressUi();
-    gWaitBounds.workerMs = 2000;
-    RunResult run;
-    run.hooks.createProgressWindow = CreateNoProgressWindow;
-    run.hooks.startThread = StartStuckWorkerOnly;
+        ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for the stuck worker"));
+        // The script removes the install directory two seconds from now: read the log first.
+        Strings records = LogRecordTexts(gInstallPaths.logPath);
+        UnregisterClassA("MyWindows", GetModuleHandleA(NULL));
 
-    ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for the stuck worker"));
-    // The script removes the install directory two seconds from now: read the log first.
-    Strings records = LogRecordTexts(gInstallPaths.logPath);
-
-    EXPECT_EQ(0, run.exitCode);
-    EXPECT_EQ(1, std::count(records.begin(), records.end(), kWorkerStoppedWaitingRecord))
-        << ::testing::PrintToString(records);
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(1, gEndedWithWorkerRunning);
+        EXPECT_EQ(1, std::count(records.begin(), records.end(), kRemovalsUnfinishedRecord))
+            << ::testing::PrintToString(records);
+        EXPECT_EQ(kProgressRemoving, gProgressUi.progress);
+        EXPECT_EQ(window, gProgressUi.window != NULL);
+        for (HANDLE thread : TakeStartedRunThreads()) CloseHandle(thread);
+    }
 }
 
 }  // namespace

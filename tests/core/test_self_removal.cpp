@@ -13,18 +13,21 @@
 
 #include "core/install_paths.h"
 #include "core/self_removal.h"
+#include "install_log.h"
 #include "install_tree.h"
+#include "planted_marker.h"
 #include "test_support.h"
 
 namespace {
 
 const char kMarker[] = "C:\\tests\\hostile_marker.txt";
 
-std::string ExpectedScript(const std::string& installDir, const std::string& scriptPath,
-                           const std::string& scriptFolder, const char* lineEnd)
+std::string ExpectedScript(const std::string& timeoutPath, const std::string& installDir,
+                           const std::string& scriptPath, const std::string& scriptFolder,
+                           const char* lineEnd)
 {
-    return std::string("@echo off") + lineEnd + "timeout /t 2 /nobreak >nul 2>nul" + lineEnd +
-           "rd /S /Q \"" + installDir + "\"" + lineEnd + "del /F /Q \"" + scriptPath +
+    return std::string("@echo off") + lineEnd + "\"" + timeoutPath + "\" /t 2 /nobreak >nul 2>nul" +
+           lineEnd + "rd /S /Q \"" + installDir + "\"" + lineEnd + "del /F /Q \"" + scriptPath +
            "\" >nul 2>nul & rd \"" + scriptFolder + "\" >nul 2>nul" + lineEnd;
 }
 
@@ -83,19 +86,23 @@ std::string HostileScript()
 
 }  // namespace
 
+// The pause is the system's timeout.exe by its full path: nothing looked up through PATH or
+// PATHEXT, which an elevated process takes from the user's own environment.
 TEST(SelfRemovalScript, FormatsTheFourLines)
 {
+    const std::string timeout = "C:\\Windows\\system32\\timeout.exe";
     const std::string dir = "C:\\Program Files (x86)\\TARVEQ";
-    const std::string folder = "C:\\Windows\\Temp\\TarveqRemoval-12-345-0";
+    const std::string folder = "C:\\Windows\\Temp\\TarveqRemoval-0123456789abcdef0123456789abcdef";
     const std::string script = folder + "\\uninstall_temp.bat";
-    std::string expected = ExpectedScript(dir, script, folder, "\n");
+    std::string expected = ExpectedScript(timeout, dir, script, folder, "\n");
     char buffer[1024];
-    ASSERT_EQ(0, FormatSelfRemovalScript(buffer, sizeof buffer, dir.c_str(), script.c_str(), folder.c_str()));
-    EXPECT_EQ(expected, buffer);
-    EXPECT_EQ(0, FormatSelfRemovalScript(buffer, expected.size() + 1, dir.c_str(), script.c_str(),
+    ASSERT_EQ(0, FormatSelfRemovalScript(buffer, sizeof buffer, timeout.c_str(), dir.c_str(), script.c_str(),
                                          folder.c_str()));
-    EXPECT_EQ(-1, FormatSelfRemovalScript(buffer, expected.size(), dir.c_str(), script.c_str(),
-                                          folder.c_str()));
+    EXPECT_EQ(expected, buffer);
+    EXPECT_EQ(0, FormatSelfRemovalScript(buffer, expected.size() + 1, timeout.c_str(), dir.c_str(),
+                                         script.c_str(), folder.c_str()));
+    EXPECT_EQ(-1, FormatSelfRemovalScript(buffer, expected.size(), timeout.c_str(), dir.c_str(),
+                                          script.c_str(), folder.c_str()));
     EXPECT_STREQ("", buffer);
 }
 
@@ -103,7 +110,7 @@ TEST(SelfRemovalScript, FormatsTheFourLines)
 // cmd runs no AutoRun commands at all, so only this text can show it here.
 TEST(SelfRemovalScript, InterpreterRunsTheScriptWithoutAutoRunThenRemovesItsFolder)
 {
-    const std::string folder = "C:\\Windows\\Temp\\TarveqRemoval-12-345-0";
+    const std::string folder = "C:\\Windows\\Temp\\TarveqRemoval-0123456789abcdef0123456789abcdef";
     const std::string script = folder + "\\uninstall_temp.bat";
     std::string expected = "cmd /D /S /C \"\"" + script + "\" & rd \"" + folder + "\" >nul 2>nul\"";
     char buffer[1024];
@@ -133,7 +140,7 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
     InstallPaths paths = PathsFor(installDir);
     gFolderCreationWatch = FolderCreationWatch();
 
-    ASSERT_EQ(0, LaunchWatched(paths, parent));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchWatched(paths, parent));
 
     ASSERT_EQ(1u, gFolderCreationWatch.paths.size());
     const std::string folder = gFolderCreationWatch.paths[0];
@@ -143,7 +150,7 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
     const std::string script = folder + "\\uninstall_temp.bat";
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(script, &bytes));
-    EXPECT_EQ(ExpectedScript(installDir, script, folder, "\r\n"), bytes);
+    EXPECT_EQ(ExpectedScript(SystemFilePath("timeout.exe"), installDir, script, folder, "\r\n"), bytes);
     Sleep(1000);
     EXPECT_TRUE(DirectoryExists(installDir)) << "the script did not wait";
     EXPECT_TRUE(WaitUntilGone(installDir, parent));
@@ -163,7 +170,7 @@ TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
     InstallPaths paths = PathsFor(installDir);
     ASSERT_TRUE(ScriptFolders(WindowsTempPath()).empty());
 
-    ASSERT_EQ(0, LaunchSelfRemoval(&paths));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
@@ -185,7 +192,7 @@ TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
     int launched = LaunchSelfRemoval(&paths);
     SetCurrentDirectoryA(previous);  // as the uninstaller's own exit lets go of the folder
 
-    ASSERT_EQ(0, launched);
+    ASSERT_EQ(kSelfRemovalStarted, launched);
     EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
 }
 
@@ -193,7 +200,7 @@ TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
 {
     InstallPaths paths = PathsFor("C:\\tests\\never_installed\\TARVEQ");
 
-    ASSERT_EQ(0, LaunchSelfRemoval(&paths));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
@@ -201,62 +208,105 @@ TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
     EXPECT_TRUE(WaitUntilGone(paths.installDir, WindowsTempPath()));
 }
 
-// Every failure returns -1, logs nothing and leaves neither script nor folder: a folder made
-// before the failure is removed again.
-TEST(SelfRemovalRun, FailuresReturnMinusOneWithoutRecordScriptOrFolder)
+// Every failure to make the script's folder is recorded with the system's error and returns
+// kSelfRemovalNoFolder; a folder made before a later failure is removed again. Nothing is
+// left but what was planted, and the user's temp folder gets nothing either.
+TEST(SelfRemovalRun, EachFailureIsRecordedWithItsErrorAndLeavesNothing)
 {
-    std::string log = LogPathForTest("self_removal_fail");
     const std::string userTemp = "C:\\tests\\temp fail\\";
     ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
     UseTempFolder(userTemp);
     InstallPaths paths = PathsFor("C:\\tests\\throwaway\\TARVEQ");
     // Long enough that the folder's name fits in 260 bytes, but not the script's name in it.
-    const std::string tightParent = "C:\\tests\\" + std::string(213, 'p');
+    const std::string tightParent = "C:\\tests\\" + std::string(195, 'p');
     ASSERT_TRUE(MakeDirectories(tightParent));
     const std::string takenParent = "C:\\tests\\taken";
     ASSERT_TRUE(MakeDirectories(takenParent));
+    enum Named { kParentNamed, kFolderNamed };
     const struct {
         const char* label;
         std::string parent;
         int plantFolders;
         DWORD refuseWith;
         size_t calls;  // creation attempts the product makes
+        int result;
+        const char* record;
+        Named named;  // what the record names: the parent, or the folder the product made
+        DWORD error;
     } cases[] = {
-        {"folder name does not fit", "C:\\" + std::string(250, 't'), 0, 0, 0},
-        {"script name does not fit in the folder", tightParent, 0, 0, 1},
-        {"parent folder missing", "C:\\tests\\no such parent", 0, 0, 1},
-        {"folder creation refused", "C:\\tests", 0, ERROR_ACCESS_DENIED, 1},
-        {"every fresh name already taken", takenParent, 16, 0, 16},
+        {"folder name does not fit", "C:\\" + std::string(250, 't'), 0, 0, 0, kSelfRemovalNoFolder,
+         kSelfRemovalNoFolderRecord, kParentNamed, ERROR_FILENAME_EXCED_RANGE},
+        {"script name does not fit in the folder", tightParent, 0, 0, 1, kSelfRemovalNotWritten,
+         kSelfRemovalNotWrittenRecord, kFolderNamed, ERROR_FILENAME_EXCED_RANGE},
+        {"parent folder missing", "C:\\tests\\no such parent", 0, 0, 1, kSelfRemovalNoFolder,
+         kSelfRemovalNoFolderRecord, kParentNamed, ERROR_PATH_NOT_FOUND},
+        {"folder creation refused", "C:\\tests", 0, ERROR_ACCESS_DENIED, 1, kSelfRemovalNoFolder,
+         kSelfRemovalNoFolderRecord, kParentNamed, ERROR_ACCESS_DENIED},
+        {"every fresh name already taken", takenParent, 16, 0, 16, kSelfRemovalNoFolder,
+         kSelfRemovalNoFolderRecord, kParentNamed, ERROR_ALREADY_EXISTS},
     };
     for (const auto& c : cases) {
+        std::string log = LogPathForTest("self_removal_fail");
         gFolderCreationWatch = FolderCreationWatch();
         gFolderCreationWatch.plantFolders = c.plantFolders;
         gFolderCreationWatch.refuseWith = c.refuseWith;
-        EXPECT_EQ(-1, LaunchWatched(paths, c.parent)) << c.label;
-        EXPECT_EQ(c.calls, gFolderCreationWatch.paths.size()) << c.label;
+        EXPECT_EQ(c.result, LaunchWatched(paths, c.parent)) << c.label;
+        ASSERT_EQ(c.calls, gFolderCreationWatch.paths.size()) << c.label;
+        const std::string named = c.named == kParentNamed ? c.parent : gFolderCreationWatch.paths[0];
+        EXPECT_EQ(std::vector<std::string>{Formatted(c.record, named.c_str(), c.error)}, LogRecordTexts(log))
+            << c.label;
         for (const std::string& folder : ScriptFolders(c.parent))
             EXPECT_EQ(std::vector<std::string>{"planted.txt"}, ListInstallTree(folder))
                 << c.label << ": " << folder << " was made or changed by the product";
         EXPECT_EQ(size_t(c.plantFolders), ScriptFolders(c.parent).size()) << c.label;
     }
     EXPECT_FALSE(FileExists(userTemp + "uninstall_temp.bat"));
-    EXPECT_FALSE(FileExists(log));
 }
 
-// Without the command interpreter the script cannot start: it and its folder are deleted again.
-TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsDeleted)
+// A script that cannot be written in its fresh folder (a folder is in the way of its name) is
+// recorded with the error, and nothing is started.
+TEST(SelfRemovalRun, ScriptThatCannotBeWrittenIsRecordedWithItsError)
+{
+    std::string log = LogPathForTest("self_removal_unwritable");
+    const std::string parent = "C:\\tests\\blocked parent";
+    ASSERT_TRUE(MakeDirectories(parent));
+    const std::string installDir = "C:\\tests\\throwaway blocked\\TARVEQ";
+    ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
+    InstallPaths paths = PathsFor(installDir);
+    gFolderCreationWatch = FolderCreationWatch();
+    gFolderCreationWatch.plantInside = kSelfRemovalScriptName;
+
+    EXPECT_EQ(kSelfRemovalNotWritten, LaunchWatched(paths, parent));
+
+    ASSERT_EQ(1u, gFolderCreationWatch.paths.size());
+    const std::string script = gFolderCreationWatch.paths[0] + "\\" + kSelfRemovalScriptName;
+    EXPECT_EQ(std::vector<std::string>{Formatted(kSelfRemovalNotWrittenRecord, script.c_str(),
+                                                 (DWORD)ERROR_ACCESS_DENIED)},
+              LogRecordTexts(log));
+    Sleep(3000);
+    EXPECT_TRUE(DirectoryExists(installDir)) << "a script ran";
+}
+
+// Without the command interpreter the script cannot start: the failure is recorded with the
+// error, and the script and its folder are deleted again.
+TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsRecordedAndDeleted)
 {
     std::string log = LogPathForTest("self_removal_no_cmd");
     std::string cmd = SystemFilePath("cmd.exe"), moved = SystemFilePath("cmd_moved.exe");
     ASSERT_TRUE(MoveFileA(cmd.c_str(), moved.c_str()));
     InstallPaths paths = PathsFor("C:\\tests\\throwaway3\\TARVEQ");
+    gFolderCreationWatch = FolderCreationWatch();
 
-    int result = LaunchSelfRemoval(&paths);
+    int result = LaunchWatched(paths, WindowsTempPath());
     MoveFileA(moved.c_str(), cmd.c_str());
 
-    EXPECT_EQ(-1, result);
+    EXPECT_EQ(kSelfRemovalNotStarted, result);
+    ASSERT_EQ(1u, gFolderCreationWatch.paths.size());
+    const std::string script = gFolderCreationWatch.paths[0] + "\\" + kSelfRemovalScriptName;
+    EXPECT_EQ(std::vector<std::string>{Formatted(kSelfRemovalNotStartedRecord, script.c_str(),
+                                                 (DWORD)ERROR_FILE_NOT_FOUND)},
+              LogRecordTexts(log));
     EXPECT_TRUE(ScriptFolders(WindowsTempPath()).empty());
-    EXPECT_FALSE(FileExists(log));
 }
 
 // A hostile "uninstall_temp.bat" that a program of the same user made in the user's temp folder
@@ -276,7 +326,7 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
     InstallPaths paths = PathsFor(installDir);
 
-    ASSERT_EQ(0, LaunchSelfRemoval(&paths));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
     bool gone = WaitUntilGone(installDir, WindowsTempPath());
     CloseHandle(held);
 
@@ -307,13 +357,52 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
     InstallPaths paths = PathsFor(installDir);
 
-    ASSERT_EQ(0, LaunchSelfRemoval(&paths));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
     Sleep(1000);
     EXPECT_TRUE(DirectoryExists(installDir)) << "the system's timeout did not wait";
     EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
 
     EXPECT_FALSE(FileExists(kMarker)) << "a planted program ran";
     for (const std::string& path : planted) DeleteFileA(path.c_str());
+}
+
+// An elevated process gets the user's PATH and PATHEXT from the user's profile
+// (HKCU\\Environment, which the user's unelevated programs may write: a user PATHEXT replaces
+// the system's, a user PATH is appended to it). With a folder of the user's on the PATH holding
+// programs named timeout, and PATHEXT set so that a search would find each of them first, none
+// ever runs: the script names the system's timeout.exe by its full path, which still waits.
+// (Wine builds a child's environment from its parent's, so the script gets it from here.)
+TEST(SelfRemovalSafety, UserPathAndPathextNeverPickTheTimeout)
+{
+    const std::string folder = "C:\\tests\\user tools";
+    ASSERT_TRUE(MakeDirectories(folder));
+    const std::string batch = std::string("@echo off\r\necho %~f0>>\"") + kPlantedMarker + "\"\r\n";
+    ASSERT_TRUE(WriteWholeFile(folder + "\\timeout.bat", batch));
+    ASSERT_TRUE(WriteWholeFile(folder + "\\timeout.cmd", batch));
+    ASSERT_TRUE(CopyFileA(FixturePath("planted\\planted_program.exe").c_str(),
+                          (folder + "\\timeout.com").c_str(), FALSE));
+    const std::string path = EnvironmentValue("PATH"), pathext = EnvironmentValue("PATHEXT");
+    ASSERT_FALSE(path.empty());
+    for (const char* userPathext : {".BAT", ".CMD", ".COM"}) {
+        SCOPED_TRACE(std::string("PATHEXT=") + userPathext);
+        DeleteFileA(kPlantedMarker);
+        const std::string installDir = "C:\\tests\\throwaway path\\TARVEQ";
+        ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
+        InstallPaths paths = PathsFor(installDir);
+        SetEnvironmentVariableA("PATH", (path + ";" + folder).c_str());
+        SetEnvironmentVariableA("PATHEXT", userPathext);
+
+        int launched = LaunchSelfRemoval(&paths);
+        SetEnvironmentVariableA("PATH", path.c_str());
+        SetEnvironmentVariableA("PATHEXT", pathext.empty() ? NULL : pathext.c_str());
+
+        ASSERT_EQ(kSelfRemovalStarted, launched);
+        Sleep(1000);
+        EXPECT_TRUE(DirectoryExists(installDir)) << "the system's timeout did not wait";
+        EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
+        std::string ran;
+        EXPECT_FALSE(ReadWholeFile(kPlantedMarker, &ran)) << "a planted program ran: " << ran;
+    }
 }
 
 // A name the product picks that another program takes first (a folder or a file, made just
@@ -330,7 +419,7 @@ TEST(SelfRemovalSafety, NameTakenFirstIsNeverUsed)
     gFolderCreationWatch.plantFolders = 1;
     gFolderCreationWatch.plantFiles = 1;
 
-    ASSERT_EQ(0, LaunchWatched(paths, parent));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchWatched(paths, parent));
 
     const std::vector<std::string> tried = gFolderCreationWatch.paths;
     ASSERT_EQ(3u, tried.size());

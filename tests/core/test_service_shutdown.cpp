@@ -8,6 +8,7 @@
 
 #include "core/file_cleanup.h"
 #include "core/install_paths.h"
+#include "core/system_kind.h"
 #include "core/run_sequence.h"
 #include "core/hidden_process.h"
 #include "core/service_shutdown.h"
@@ -156,14 +157,14 @@ TEST(ShutdownMissingTool, EachCommandThatCannotStartGivesOneRecord)
     }
 }
 
-TEST(RunHiddenCommand, ToolThatCannotStartReturnsMinusOne)
+TEST(RunHiddenCommand, ToolThatCannotStartIsReportedAsNotStarted)
 {
     std::string log = LogPathForTest("hidden_missing");
-    EXPECT_EQ(-1, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x"));
-    EXPECT_EQ(-1, RunHiddenCommand(std::string(300, 'x').c_str(), "x"));
+    EXPECT_EQ(kToolNotStarted, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x"));
+    EXPECT_EQ(kToolNotStarted, RunHiddenCommand(std::string(300, 'x').c_str(), "x"));
     EXPECT_EQ(Strings(2, kToolNotStartedRecord), LogRecordTexts(log));
     DeleteFileA(kToolCallsPath);
-    EXPECT_EQ(0, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T"));
+    EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T"));
     std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ("TASKKILL /F /IM nothing_here.exe /T", calls[0].commandLine);
@@ -206,9 +207,9 @@ TEST(ShutdownBound, RunHiddenCommandStopsOnlyWhatOutlivesItsBound)
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "500");
     gWaitBounds.toolRunMs = 3000;
 
-    EXPECT_EQ(0, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T"))
+    EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T"))
         << "a tool that ends within its bound is not stopped";
-    EXPECT_EQ(-2, RunHiddenCommand("taskkill.exe", hanging));
+    EXPECT_EQ(kToolStopped, RunHiddenCommand("taskkill.exe", hanging));
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/install_paths.h"
+#include "core/system_kind.h"
 #include "driver/registry_cleanup.h"
 #include "registry_entries.h"
 #include "test_support.h"

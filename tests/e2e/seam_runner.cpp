@@ -1,7 +1,12 @@
 // The whole uninstaller with one of the two system calls its run must survive made to fail:
 //   seam_runner --no-window | --no-worker-thread | --no-animator-thread | --no-threads
-// or with the bound of each shutdown command shortened:
-//   seam_runner --tool-bound-ms N
+// with the bound of each shutdown command, or of the worker, shortened:
+//   seam_runner --tool-bound-ms N | --worker-bound-ms N
+// or with its in-process device and package phases hanging for good:
+//   seam_runner --removals-hang
+// or with every fresh folder name a same-user program could predict from the process id and
+// the tick already taken (the helper's and the script's folders alike):
+//   seam_runner --names-squatted
 // Installed in place of uninstall.exe, it runs the real run sequence on the installed machine.
 #include <windows.h>
 
@@ -9,8 +14,10 @@
 #include <string.h>
 
 #include "core/hidden_process.h"
+#include "core/protected_folder.h"
 #include "core/run_sequence.h"
 #include "failing_run_hooks.h"
+#include "test_support.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
 {
@@ -19,8 +26,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     fault.noWindow = strstr(commandLine, "--no-window") != NULL;
     fault.noWorkerThread = noThreads || strstr(commandLine, "--no-worker-thread");
     fault.noAnimatorThread = noThreads || strstr(commandLine, "--no-animator-thread");
+    fault.removalsHang = strstr(commandLine, "--removals-hang") != NULL;
     const char* toolBound = strstr(commandLine, "--tool-bound-ms ");
     if (toolBound) gWaitBounds.toolRunMs = (DWORD)atol(toolBound + strlen("--tool-bound-ms "));
+    const char* workerBound = strstr(commandLine, "--worker-bound-ms ");
+    if (workerBound) gWaitBounds.workerMs = (DWORD)atol(workerBound + strlen("--worker-bound-ms "));
+    if (strstr(commandLine, "--names-squatted")) {
+        gFolderCreationWatch.predictableNamesTaken = true;
+        gCreateFreshFolder = WatchedCreateDirectory;
+    }
     RunHooks hooks = FailingRunHooks(fault);
     return RunUninstall(instance, showCommand, &hooks);
 }

@@ -10,6 +10,7 @@
 
 #include "core/file_cleanup.h"
 #include "core/native_helper.h"
+#include "core/self_removal.h"
 #include "core/service_shutdown.h"
 #include "core/uninstall_notice.h"
 #include "install_tree.h"
@@ -136,10 +137,11 @@ TEST(Faults, ReaderNeverAcknowledges)
     ExpectMachineUninstalled();
 }
 
-// The Windows Temp folder replaced by a file: the native helper has nowhere to be written. One
-// record says so, the phases run in the uninstaller's own process, and the machine ends as it
-// does when the helper runs, but for the install directory: the self-removal script's protected
-// folder goes in the same place, so there is no script either, and what the clean-up spares stays.
+// The Windows Temp folder replaced by a file: the native helper has nowhere to be written. A
+// record says so with the system's error, then the fallback's, the phases run in the
+// uninstaller's own process, and the machine ends as it does when the helper runs, but for the
+// install directory: the self-removal script's protected folder goes in the same place, so
+// there is no script either (its own record, last), and what the clean-up spares stays.
 TEST(Faults, NativeHelperFolderCannotBeMade)
 {
     ASSERT_TRUE(NativeHelperExpected()) << "only a 32-bit uninstaller on 64-bit Windows has a helper";
@@ -153,7 +155,13 @@ TEST(Faults, NativeHelperFolderCannotBeMade)
     UninstallRun run = RunInstalled("", kSystemDir);
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = FinishWatch(watch);
-    ExpectRunRecords(run, Records(run.log), {kNativeHelperUnusableRecord});
+    std::vector<LogRecord> records = Records(run.log);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(Formatted(kSelfRemovalNoFolderRecord, temp.c_str(), (DWORD)ERROR_PATH_NOT_FOUND), records.back().text);
+    records.pop_back();
+    ExpectRunRecords(run, records,
+                     {Formatted(kNativeHelperNoFolderRecord, temp.c_str(), (DWORD)ERROR_PATH_NOT_FOUND),
+                      kNativeHelperUnusableRecord});
     EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
     ExpectNativeHelperSeen(events, false);
     Sleep(3000);  // a script, had there been one, would have done its work by now

@@ -1,17 +1,27 @@
 // What an unelevated program of the same user can do to the elevated run: plant, rewrite and
-// hold open an "uninstall_temp.bat" in the user's temp folder. The run never runs such a script
-// and never touches it, and the machine is still uninstalled.
+// hold open an "uninstall_temp.bat" in the user's temp folder; set the user's PATH and PATHEXT
+// to find programs of its own; drop a comctl32.dll beside a copy of the uninstaller; make the
+// install directory a link. The run never runs or loads what was planted, never empties what a
+// link points to, and the machine is still uninstalled.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "core/file_cleanup.h"
+#include "install_tree.h"
 #include "machine_checks.h"
+#include "planted_marker.h"
 #include "processes.h"
+#include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
+#include "ui/progress_window.h"
+#include "window_checks.h"
 
 namespace {
 
@@ -27,6 +37,30 @@ std::string UserTempScript()
 std::string HostileScript()
 {
     return std::string("@echo off\r\necho planted>\"") + kHostileMarker + "\"\r\n";
+}
+
+// Sets an environment variable of this process, which the run it starts inherits, for one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name), old_(EnvironmentValue(name))
+    {
+        had_ = GetEnvironmentVariableA(name, NULL, 0) > 0;
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ~ScopedVariable() { SetEnvironmentVariableA(name_, had_ ? old_.c_str() : NULL); }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// What the planted programs and DLLs left: "" when none of them ran.
+std::string PlantedMarkerText()
+{
+    std::string text;
+    ReadWholeFile(kPlantedMarker, &text);
+    return text;
 }
 
 }  // namespace
@@ -83,4 +117,112 @@ TEST(Faults, UserTempScriptRewrittenThroughTheRun)
     EXPECT_GT(atol(rewrites.c_str() + strlen("rewrites=")), 10) << "the rewriter hardly ran: " << rewrites;
     EXPECT_FALSE(FileExists(kHostileMarker)) << "a rewritten script ran";
     ExpectPackageGone(ReadMachineState());
+}
+
+// An elevated process gets the user's environment from the user's profile: HKCU\\Environment,
+// which the user's unelevated programs may write, replaces PATHEXT and is appended to PATH.
+// With PATHEXT=.BAT and a folder of the user's on the PATH holding timeout.bat, timeout.cmd and
+// timeout.com, none of them runs, the system's timeout still waits, and the install directory
+// goes. (Wine builds a child's environment from its parent's, so the run gets it from here.)
+TEST(Faults, UserPathAndPathextChangeNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
+    const std::string folder = "C:\\tests\\user tools";
+    ASSERT_TRUE(MakeDirectories(folder));
+    const std::string batch = std::string("@echo off\r\necho %~f0>>\"") + kPlantedMarker + "\"\r\n";
+    ASSERT_TRUE(WriteWholeFile(folder + "\\timeout.bat", batch));
+    ASSERT_TRUE(WriteWholeFile(folder + "\\timeout.cmd", batch));
+    ASSERT_TRUE(CopyFileA(FixturePath("planted\\planted_program.exe").c_str(), (folder + "\\timeout.com").c_str(),
+                          FALSE));
+    DeleteFileA(kPlantedMarker);
+
+    UninstallRun run;
+    {
+        ScopedVariable path("PATH", EnvironmentValue("PATH") + ";" + folder);
+        ScopedVariable pathext("PATHEXT", ".BAT");
+        run = RunInstalled("", kSystemDir);
+    }
+    ExpectCleanExit(run);
+    ExpectMachineUninstalled();
+    EXPECT_EQ("", PlantedMarkerText()) << "a planted timeout ran";
+}
+
+// A copy of the uninstaller run from a folder the user can write (a Downloads folder), beside a
+// comctl32.dll a program of the user's dropped there, loaded native-first as Windows loads any
+// DLL that is no KnownDLL: the planted DLL never loads, and the window still shows its bar,
+// filled to the end. Wine looks in the program's folder only for a DLL overridden native-first
+// (comctl32=n,b); the override is the uninstaller's own, in Wine's AppDefaults key, since Wine
+// reads WINEDLLOVERRIDES from the environment it was started in, not from the one a Windows
+// parent hands its child.
+TEST(Faults, PlantedComctl32BesideTheUninstaller)
+{
+    const std::string downloads = "C:\\tests\\user downloads";
+    ASSERT_TRUE(MakeDirectories(downloads));
+    const std::string copy = downloads + "\\uninstall.exe";
+    ASSERT_TRUE(CopyFileA(UninstallerPath().c_str(), copy.c_str(), FALSE));
+    const std::string planted = UninstallerFixturePath("planted\\comctl32.dll");
+    ASSERT_TRUE(CopyFileA(planted.c_str(), (downloads + "\\comctl32.dll").c_str(), FALSE)) << planted;
+    DeleteFileA(kPlantedMarker);
+    WindowWatch watch;
+    ASSERT_TRUE(watch.Start({})) << "the window watch never started";
+
+    const char* overrides = "Software\\Wine\\AppDefaults\\uninstall.exe\\DllOverrides";
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, overrides, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL));
+    const char nativeFirst[] = "native,builtin";
+    RegSetValueExA(key, "comctl32", 0, REG_SZ, (const BYTE*)nativeFirst, sizeof nativeFirst);
+    RegCloseKey(key);
+
+    UninstallRun run = RunInstalledUninstaller(copy, "", kSystemDir, 60000);
+    RegDeleteKeyA(HKEY_CURRENT_USER, overrides);
+    ExpectCleanExit(run);
+    std::vector<WatchEvent> events = FinishWatch(watch);
+    EXPECT_EQ("", PlantedMarkerText()) << "the planted comctl32.dll was loaded";
+    ExpectBarRanThrough(events);
+    EXPECT_EQ(kProgressBarFull, ShotPercent(events, "shot_100.bmp"));
+    EXPECT_GT(BarReach(std::string(kWatchFolder) + "\\shot_100.bmp"), 0.93) << "no full bar in the last shot";
+    ExpectSelfRemoval();
+}
+
+// The install directory is a link (the host made it, as tests/core/make_links.sh --install-dir
+// does: Wine 8 cannot) to a folder of someone else's, as any user may make it where Windows is
+// not on drive C, so that the fixed path is free. The clean-up does not walk it, and at the exit
+// everything it points to is as it was. The log, whose place is the install directory, is
+// written through the link. Afterwards the script's "rd /S" runs on the link: Windows' removes
+// only a link, but Wine's follows it and empties the folder, so the target here is a throwaway.
+TEST(Faults, InstallDirectoryThatIsALink)
+{
+    const std::string& dir = Places().installDir;
+    const std::string target = "C:\\links\\outside";
+    DWORD attributes = GetFileAttributesA(dir.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << dir << " is no link";
+    const std::vector<std::string> before = ListInstallTree(target);
+    ASSERT_FALSE(before.empty());
+
+    UninstallRun run = RunOutsideTheInstallDir();
+    std::vector<std::string> atExit = ListInstallTree(target);
+    std::string keep, keep2;
+    ReadWholeFile(target + "\\keep.txt", &keep);
+    ReadWholeFile(target + "\\sub\\keep2.txt", &keep2);
+    ExpectCleanExit(run);
+
+    std::vector<std::string> expectedAtExit = before;
+    expectedAtExit.push_back("install_log.txt");
+    std::sort(expectedAtExit.begin(), expectedAtExit.end());
+    EXPECT_EQ(expectedAtExit, atExit) << "the clean-up walked the link";
+    EXPECT_EQ("outside\n", keep);
+    EXPECT_EQ("outside too\n", keep2);
+    std::vector<LogRecord> records = Records(run.log);
+    SCOPED_TRACE("install log:\n" + Texts(records));
+    const std::string refused = Formatted(kTreeRootIsLinkRecord, dir.c_str());
+    int refusals = 0;
+    for (const LogRecord& record : records) {
+        refusals += record.text == refused;
+        EXPECT_EQ(std::string::npos, record.text.find(dir + "\\")) << "a record from inside the link";
+    }
+    EXPECT_EQ(1, refusals);
+    // Let the script end before the machine goes.
+    for (int i = 0; i < 600 && CountSelfRemovalFolders() > 0; ++i) Sleep(20);
+    EXPECT_EQ(0, CountSelfRemovalFolders()) << "the script did not end";
 }

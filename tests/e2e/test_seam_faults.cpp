@@ -1,13 +1,16 @@
 // The real run sequence with one seam changed (seam_runner, installed in place of the
-// uninstaller): the window or a thread made to fail, or the bound of each shutdown command
-// shortened under a tool that never ends. The whole machine is still uninstalled, the run exits
-// 0 and never hangs.
+// uninstaller): the window or a thread made to fail, the bound of each shutdown command
+// shortened under a tool that never ends, the removals hanging under a shortened worker bound,
+// or every predictable folder name taken. The run exits 0 and never hangs, and the machine is
+// uninstalled as far as the fault lets it be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/file_cleanup.h"
+#include "core/run_sequence.h"
 #include "core/service_shutdown.h"
 #include "fixture_reports.h"
 #include "machine_checks.h"
@@ -15,6 +18,8 @@
 #include "scenario.h"
 #include "services.h"
 #include "test_support.h"
+#include "ui/progress_window.h"
+#include "window_checks.h"
 
 namespace {
 
@@ -23,6 +28,12 @@ MachineOptions SeamRunnerOptions()
     MachineOptions options = InstalledOptions();
     options.uninstallerSource = FixturePath("seam_runner.exe");
     return options;
+}
+
+bool SeamRunnerIs32Bit(const std::string& exe)
+{
+    DWORD type = 0;
+    return GetBinaryTypeA(exe.c_str(), &type) && type == SCS_32BIT_BINARY;
 }
 
 }  // namespace
@@ -82,3 +93,80 @@ TEST(Faults, ToolThatNeverEnds)
     EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe")) << "the stopped tool still runs";
     ExpectMachineUninstalled();
 }
+
+// The in-process removals hang for good (as a Setup API call stuck in a driver would), and
+// close requests arrive while they do: with the worker's bound shortened to five seconds the run
+// ends there, exit code 0, with one record saying the removals did not finish. The window took
+// no close request, stood at the removing step and went at the end; the preparation was done
+// and the script still removes the install directory, but the devices, packages and registry
+// entries, which the hung phases never reached, are all still there.
+TEST(Faults, RemovalsThatNeverEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
+    WindowWatch watch;
+    ASSERT_TRUE(watch.Start({"--close"})) << "the window watch never started";
+    UninstallRun run = RunInstalled("--removals-hang --worker-bound-ms 5000", kSystemDir);
+    ExpectCleanExit(run);
+    std::vector<WatchEvent> events = FinishWatch(watch);
+    EXPECT_GE(run.wallMs, 5000) << "ended before the bound";
+
+    std::vector<LogRecord> records = Records(run.log);
+    SCOPED_TRACE("install log:\n" + Texts(records));
+    std::vector<std::string> texts;
+    for (const LogRecord& record : records) texts.push_back(record.text);
+    EXPECT_EQ((std::vector<std::string>{
+                  Formatted(kDirectoryRemovalRecord, InInstallDir("logs").c_str(), (int)ERROR_DIR_NOT_EMPTY),
+                  Formatted(kDirectoryRemovalRecord, Places().installDir.c_str(), (int)ERROR_DIR_NOT_EMPTY),
+                  kRemovalsUnfinishedRecord}),
+              texts);
+    ExpectRecordTimes(run, records);
+
+    const WatchEvent* close = FindEvent(events, "close-posted");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(0u, close->rest.find("1 1 ")) << "a close request could not be posted";
+    std::vector<int> percents = LabelPercents(events);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(kProgressRemoving, *std::max_element(percents.begin(), percents.end()));
+    EXPECT_TRUE(FindEvent(events, "gone")) << "the window never went";
+
+    ExpectSelfRemoval();
+    MachineState after = ReadMachineState();
+    EXPECT_EQ(0, after.servicesRegistered);
+    EXPECT_FALSE(after.serviceLogExists);
+    EXPECT_EQ(4, after.adapterNodes);
+    EXPECT_EQ(3, after.packageInfs);
+    EXPECT_TRUE(after.policyValue);
+    EXPECT_TRUE(after.uninstallEntry);
+}
+
+// A program of the same user that has made every folder name it could predict (from the
+// uninstaller's process id and the shared tick) in the Windows Temp folder first, through the
+// run's folder seam: neither the helper's folder nor the script's is stopped, so the helper does
+// the removals (no record of a failed helper, no fallback) and the script removes the install
+// directory. The seam runner as the x86_64 build (no helper), and as the 32-bit build on this
+// 64-bit machine, the WOW64 process the shipped uninstaller is, carrying its helper.
+class NamesSquatted : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NamesSquatted, StopNeitherTheHelperNorTheScript)
+{
+    MachineOptions options = InstalledOptions();
+    options.uninstallerSource = std::string(GetParam()) == "wow64" ? I686FixturePath("seam_runner.exe")
+                                                                     : FixturePath("seam_runner.exe");
+    const bool helperExpected = Places().windows64 && SeamRunnerIs32Bit(options.uninstallerSource);
+    ASSERT_EQ(std::string(GetParam()) == "wow64", helperExpected) << options.uninstallerSource;
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
+    WindowWatch watch;
+    ASSERT_TRUE(watch.Start({"--watch-helper"})) << "the window watch never started";
+
+    UninstallRun run = RunInstalled("--names-squatted", kSystemDir);
+    ExpectCleanExit(run);
+    std::vector<WatchEvent> events = FinishWatch(watch);
+    ExpectRunRecords(run, Records(run.log), {});
+    ExpectNativeHelperSeen(events, helperExpected);
+    ExpectMachineUninstalled();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seam, NamesSquatted, ::testing::Values("x86_64", "wow64"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, imports
-from Windows system DLLs only, Terminal-Server aware with ASLR and DEP, the manifest and version
-resources embedded in it, and the native x86_64 helper it carries (the same hardening plus
-high-entropy ASLR, and system DLLs only).
+from Windows system DLLs only, and of those only KnownDLLs, Terminal-Server aware with ASLR and
+DEP, the manifest and version resources embedded in it, and the native x86_64 helper it carries
+(the same hardening plus high-entropy ASLR, and KnownDLLs only).
 
     check_pe.py EXE    exit 0 when every check holds, 1 when one fails, 77 when EXE is not given
 """
@@ -21,6 +21,22 @@ SYSTEM_DLLS = {
     "advapi32.dll", "cfgmgr32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
     "newdev.dll", "ntdll.dll", "ole32.dll", "oleaut32.dll", "setupapi.dll", "shell32.dll",
     "shlwapi.dll", "user32.dll", "version.dll",
+}
+
+# The KnownDLLs: the system maps these from the system directory whatever the search order, so
+# an import of one cannot be planted beside the program. Any other DLL an elevated program
+# imports is looked for in its own folder first (a Downloads folder, where anything may lie), so
+# the executable and its helper import KnownDLLs only and load anything else by full path.
+# Source: the values of HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\KnownDLLs (and
+# KnownDLLs32 for WOW64), as Windows 7 (a public Autoruns listing of its SysWOW64 KnownDLLs) and
+# Windows 10 and 11 (the same key) hold them: only the names they all share are here. ntdll is
+# no entry there, but is mapped into every process before anything is searched for.
+# comctl32 is not one of them.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "gdi32.dll", "imagehlp.dll", "imm32.dll",
+    "kernel32.dll", "msctf.dll", "msvcrt.dll", "normaliz.dll", "nsi.dll", "ntdll.dll", "ole32.dll",
+    "oleaut32.dll", "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shell32.dll",
+    "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
 }
 
 SUPPORTED_OS = [
@@ -142,9 +158,6 @@ def check_tools_view(exe):
     check(imported, "objdump lists no imported DLL")
     foreign = sorted(set(imported) - SYSTEM_DLLS)
     check(not foreign, "imports DLLs that are not Windows system DLLs: " + ", ".join(foreign))
-    # The bar's class is only there once the program has initialised the common controls.
-    check(re.search(r"^\s+[0-9a-f]+\s+\d+\s+InitCommonControlsEx$", dump, re.M),
-          "InitCommonControlsEx is not imported")
 
 
 def check_headers(pe):
@@ -173,6 +186,11 @@ def check_system_imports(imported, what):
     check(imported, "%s imports no DLL" % what)
     foreign = sorted(set(imported) - SYSTEM_DLLS)
     check(not foreign, "%s imports DLLs that are not Windows system DLLs: %s" % (what, ", ".join(foreign)))
+
+
+def check_known_dll_imports(imported, what):
+    unknown = sorted(set(name.lower() for name in imported) - KNOWN_DLLS)
+    check(not unknown, "%s imports DLLs that are not KnownDLLs: %s" % (what, ", ".join(unknown)))
 
 
 def check_manifest(text):
@@ -215,6 +233,7 @@ def check_native_helper(blob):
         check(False, "the native helper's import directory cannot be read (%s)" % error)
         return
     check_system_imports(imported, "the native helper")
+    check_known_dll_imports(imported, "the native helper")
 
 
 def main():
@@ -231,6 +250,7 @@ def main():
     check_tools_view(exe)
     check_headers(pe)
     check_hardening(pe, "the uninstaller", high_entropy=False)
+    check_known_dll_imports(pe.imports(), "the uninstaller")
     resources = list(pe.resources())
     manifests = [(name, blob) for kind, name, _, blob in resources if kind == RT_MANIFEST]
     if check(len(manifests) == 1, "expected one RT_MANIFEST, found %d" % len(manifests)):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The PE check must catch a build without the hardening flags: copies of the built uninstaller,
 each with one flag cleared (in its own header or in the native helper it carries), without base
-relocations, or with a helper that imports a DLL Windows does not have, must each fail the check
-with a message that names the fault, and the unchanged copy must pass.
+relocations, with a helper that imports a DLL Windows does not have, or with either image
+importing a system DLL that is no KnownDLL, must each fail the check with a message that names
+the fault, and the unchanged copy must pass.
 
     test_check_pe.py EXE    exit 0 when every case holds, 1 when one fails, 77 when EXE is not given
 """
@@ -54,6 +55,19 @@ def main():
         assert data[name_at:name_at + len(name)] == name.encode()
         data[name_at + len(name) - 5] = ord("X")  # KERNEL32.dll -> KERNEL3X.dll
 
+    # A system DLL that is no KnownDLL, in place of a name of the same length.
+    def comctl32_import(image, base):
+        def mutate(data):
+            at = base + image.offset(image.import_rva)
+            for index, name in enumerate(image.imports()):
+                if len(name) == len("COMCTL32.dll") and name.lower() != "comctl32.dll":
+                    rva = struct.unpack_from("<I", data, at + 20 * index + 12)[0]
+                    name_at = base + image.offset(rva)
+                    data[name_at:name_at + len(name)] = b"COMCTL32.dll"
+                    return
+            raise AssertionError("no import name of comctl32.dll's length")
+        return mutate
+
     # Each hardening flag cleared in each of the two images, then the faults of one image only.
     flags = [
         (check_pe.TERMINAL_SERVER_AWARE, "not TS-aware", "Terminal-Server aware"),
@@ -72,6 +86,10 @@ def main():
          "the native helper is not marked high-entropy ASLR"),
         ("native helper importing a foreign DLL", foreign_helper_import,
          "the native helper imports DLLs that are not Windows system DLLs"),
+        ("uninstaller importing comctl32", comctl32_import(pe, 0),
+         "the uninstaller imports DLLs that are not KnownDLLs: comctl32.dll"),
+        ("native helper importing comctl32", comctl32_import(helper, helper_at),
+         "the native helper imports DLLs that are not KnownDLLs: comctl32.dll"),
     ]
     failures = []
     with tempfile.TemporaryDirectory() as scratch:

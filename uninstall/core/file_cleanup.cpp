@@ -46,6 +46,15 @@ bool HasLogExtension(const char* path)
 
 void DeleteDirectoryTree(const char* path)
 {
+    // The root is checked as every entry is: where Windows is not on drive C, any user may make
+    // the fixed install directory a junction to whatever the elevated walk should not empty.
+    // RemoveDirectoryA takes the link itself, never what it points to.
+    DWORD rootAttributes = GetFileAttributesA(path);
+    if (rootAttributes != INVALID_FILE_ATTRIBUTES && (rootAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        LogMessage(kTreeRootIsLinkRecord, path);
+        if (!RemoveDirectoryA(path)) LogMessage(kDirectoryRemovalRecord, path, (int)GetLastError());
+        return;
+    }
     char pattern[MAX_PATH];
     if (!JoinPath(pattern, sizeof pattern, path, "*.*")) {
         LogMessage(kTreeTooLongRecord, path);

@@ -11,8 +11,8 @@
 // - The helper removes a handful of device nodes and scans 600 INF files. Removing a node whose
 //   driver is slow to unload can take tens of seconds on Windows, so five minutes leave room
 //   for several such nodes before the run gives up on the helper.
-// - The worker, when it must be waited for, may need the helper's bound, the in-process phases
-//   after a helper that failed, and the registry work: ten minutes more than the helper.
+// - The worker may need the helper's bound, the in-process phases after a helper that failed,
+//   and the registry work: ten minutes more than the helper.
 WaitBounds gWaitBounds = {60 * 1000, 5 * 60 * 1000, 15 * 60 * 1000};
 
 // After TerminateProcess a process ends as soon as its threads are gone; five seconds is long.

@@ -12,7 +12,7 @@
 struct WaitBounds {
     DWORD toolRunMs;       // one shutdown command (taskkill or sc)
     DWORD nativeHelperMs;  // the native helper's two Setup API phases
-    DWORD workerMs;        // the worker's phases, when no window is left to end the run
+    DWORD workerMs;        // the worker's phases: past it the run ends without them
 };
 
 extern WaitBounds gWaitBounds;

@@ -5,21 +5,6 @@
 
 InstallPaths gInstallPaths;
 
-bool IsArchitecture64Bit(WORD processorArchitecture)
-{
-    return processorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
-           processorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
-}
-
-bool Is64BitSystem()
-{
-    // The native information, not GetSystemInfo: a 32-bit process under WOW64 must still see
-    // the machine's own processor.
-    SYSTEM_INFO info;
-    GetNativeSystemInfo(&info);
-    return IsArchitecture64Bit(info.wProcessorArchitecture);
-}
-
 void FillInstallPaths(InstallPaths* paths, bool is64BitSystem)
 {
     // Fixed texts far shorter than MAX_PATH: no join here can be refused.

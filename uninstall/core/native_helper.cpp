@@ -1,4 +1,5 @@
-// Device-node and driver-package phases, in a native helper under WOW64 and in-process elsewhere.
+// Device-node and driver-package phases, in a native helper where WOW64 refuses them and the
+// system runs x64 code, and in-process elsewhere.
 #include "core/native_helper.h"
 
 #include <stdio.h>
@@ -7,6 +8,7 @@
 #include "core/hidden_process.h"
 #include "core/path_join.h"
 #include "core/protected_folder.h"
+#include "core/system_kind.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
 #include "res/resource_ids.h"
@@ -14,40 +16,19 @@
 const char kNativeHelperFileName[] = "tarveq_native_helper.exe";
 const char kNativeHelperFolderPrefix[] = "TarveqNative";
 
-bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine)
-{
-    // ARM64 runs x86 code under emulation, not WOW64 on AMD64: there the phases stay in-process.
-    return isWow64 && nativeMachine == IMAGE_FILE_MACHINE_AMD64;
-}
-
-bool RunningUnderWow64OnAmd64()
-{
-    typedef BOOL(WINAPI * IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    IsWow64Process2Function isWow64Process2 =
-        kernel ? (IsWow64Process2Function)(void*)GetProcAddress(kernel, "IsWow64Process2") : NULL;
-    if (isWow64Process2) {
-        USHORT processMachine = IMAGE_FILE_MACHINE_UNKNOWN, nativeMachine = IMAGE_FILE_MACHINE_UNKNOWN;
-        if (!isWow64Process2(GetCurrentProcess(), &processMachine, &nativeMachine)) return false;
-        return NeedsNativeHelper(processMachine != IMAGE_FILE_MACHINE_UNKNOWN, nativeMachine);
-    }
-    BOOL isWow64 = FALSE;
-    if (!IsWow64Process(GetCurrentProcess(), &isWow64)) return false;
-    SYSTEM_INFO native;
-    GetNativeSystemInfo(&native);
-    USHORT nativeMachine = native.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64
-                               ? IMAGE_FILE_MACHINE_AMD64
-                               : IMAGE_FILE_MACHINE_UNKNOWN;
-    return NeedsNativeHelper(isWow64 != FALSE, nativeMachine);
-}
-
 static bool MakeHelperPaths(char* folder, char* file)
 {
     char temp[MAX_PATH];
-    if (!WindowsTempFolder(temp, sizeof temp)) return false;
-    if (MakeFreshProtectedFolder(temp, kNativeHelperFolderPrefix, CreateDirectoryA, folder, MAX_PATH) != kFolderMade)
+    if (!WindowsTempFolder(temp, sizeof temp)) {
+        LogMessage(kNativeHelperNoFolderRecord, "<Windows>\\Temp", (DWORD)ERROR_FILENAME_EXCED_RANGE);
         return false;
+    }
+    if (MakeFreshProtectedFolder(temp, kNativeHelperFolderPrefix, gCreateFreshFolder, folder, MAX_PATH) != kFolderMade) {
+        LogMessage(kNativeHelperNoFolderRecord, temp, GetLastError());
+        return false;
+    }
     if (!JoinPath(file, MAX_PATH, folder, kNativeHelperFileName)) {
+        LogMessage(kNativeHelperNotWrittenRecord, folder, (DWORD)ERROR_FILENAME_EXCED_RANGE);
         RemoveDirectoryA(folder);
         return false;
     }
@@ -60,7 +41,10 @@ static bool WriteHelperFile(const char* file, const void* image, DWORD imageSize
     if (handle == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     BOOL ok = WriteFile(handle, image, imageSize, &written, NULL) && written == imageSize;
-    return CloseHandle(handle) && ok;
+    DWORD error = GetLastError();
+    BOOL closed = CloseHandle(handle);
+    if (!ok) SetLastError(error != ERROR_SUCCESS ? error : (DWORD)ERROR_WRITE_FAULT);
+    return closed && ok;
 }
 
 bool RemoveHelperFiles(const char* folder, const char* file)
@@ -81,19 +65,32 @@ bool RemoveHelperFiles(const char* folder, const char* file)
     return false;
 }
 
+// A helper file or folder that stays is recorded: the next run makes a fresh one anyway, but
+// someone should know that an executable was left in the Windows Temp folder.
+static void RemoveHelperFilesOrRecord(const char* folder, const char* file)
+{
+    if (!RemoveHelperFiles(folder, file)) LogMessage(kNativeHelperLeftBehindRecord, folder);
+}
+
 int RunNativeHelperImage(const void* image, DWORD imageSize)
 {
+    if (!image || imageSize == 0) {
+        LogMessage(kNativeHelperNotWrittenRecord, kNativeHelperFileName, (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND);
+        return kNativeHelperNotWritten;
+    }
     char folder[MAX_PATH], file[MAX_PATH];
-    if (!image || imageSize == 0 || !MakeHelperPaths(folder, file)) return kNativeHelperNotWritten;
+    if (!MakeHelperPaths(folder, file)) return kNativeHelperNotWritten;
     if (!WriteHelperFile(file, image, imageSize)) {
-        RemoveHelperFiles(folder, file);
+        LogMessage(kNativeHelperNotWrittenRecord, file, GetLastError());
+        RemoveHelperFilesOrRecord(folder, file);
         return kNativeHelperNotWritten;
     }
     char commandLine[MAX_PATH + 2];
     snprintf(commandLine, sizeof commandLine, "\"%s\"", file);
     HANDLE process = StartHiddenProcess(file, commandLine, false, CREATE_NO_WINDOW, NULL);
     if (!process) {
-        RemoveHelperFiles(folder, file);
+        LogMessage(kNativeHelperNotStartedRecord, GetLastError());
+        RemoveHelperFilesOrRecord(folder, file);
         return kNativeHelperNotStarted;
     }
     // The worker waits here, so the install log still has one writer at a time. Only an exit
@@ -102,27 +99,30 @@ int RunNativeHelperImage(const void* image, DWORD imageSize)
     DWORD exitCode = 0;
     int waited = WaitForProcessWithin(process, gWaitBounds.nativeHelperMs, &exitCode);
     CloseHandle(process);
-    RemoveHelperFiles(folder, file);
-    if (waited != kProcessEnded) return kNativeHelperStopped;
-    return exitCode == 0 ? kNativeHelperRan : kNativeHelperFailed;
+    int result = kNativeHelperRan;
+    if (waited != kProcessEnded) {
+        LogMessage("%s", kNativeHelperStoppedRecord);
+        result = kNativeHelperStopped;
+    } else if (exitCode != 0) {
+        LogMessage(kNativeHelperExitCodeRecord, exitCode);
+        result = kNativeHelperFailed;
+    }
+    RemoveHelperFilesOrRecord(folder, file);
+    return result;
 }
 
 void RunDeviceAndPackagePhasesWith(bool useNativeHelper, const void* image, DWORD imageSize)
 {
-    if (useNativeHelper) {
-        // Whatever the helper did before it failed or was stopped is safe to do again.
-        int result = RunNativeHelperImage(image, imageSize);
-        if (result == kNativeHelperRan) return;
-        if (result == kNativeHelperStopped) LogMessage("%s", kNativeHelperStoppedRecord);
-        LogMessage("%s", kNativeHelperUnusableRecord);
-    }
+    // Whatever the helper did before it failed or was stopped is safe to do again.
+    if (useNativeHelper && RunNativeHelperImage(image, imageSize) == kNativeHelperRan) return;
+    if (useNativeHelper) LogMessage("%s", kNativeHelperUnusableRecord);
     RemoveAdapterDevices();
     RemoveDriverPackages();
 }
 
 void RunDeviceAndPackagePhases()
 {
-    if (!RunningUnderWow64OnAmd64()) {
+    if (!NativeHelperNeededHere()) {
         RunDeviceAndPackagePhasesWith(false, NULL, 0);
         return;
     }

@@ -1,15 +1,17 @@
-// Where the device-node and driver-package phases run. On 64-bit Windows a 32-bit process may not
-// remove device nodes (the class installer answers ERROR_IN_WOW64), so there the two phases run
-// in a native x86_64 helper that the executable carries as a resource.
-//   NeedsNativeHelper(isWow64, nativeMachine)  the decision, from what the system reports
-//   RunningUnderWow64OnAmd64()                 asks the system
+// Where the device-node and driver-package phases run. Windows refuses device removal to a WOW64
+// process (the class installer answers ERROR_IN_WOW64), so where the 32-bit uninstaller runs
+// under WOW64 and the system runs x64 code (NeedsNativeHelper, in core/system_kind.h), the two
+// phases run in a native x86_64 helper that the executable carries as a resource.
 //   RunNativeHelperImage(image, size)          writes the helper into a fresh protected folder,
 //                                              runs it (at most gWaitBounds.nativeHelperMs) and
-//                                              deletes it; kNativeHelperRan only when it exited 0
+//                                              deletes it; kNativeHelperRan only when it exited 0.
+//                                              Every failure, and a helper file or folder left
+//                                              behind, is recorded with its cause
 //   RemoveHelperFiles(folder, file)            deletes the helper's file and folder, waiting for a
 //                                              just-ended image to let go; false if they stay
 //   kNativeHelperFolderPrefix, kNativeHelperFileName   where the helper runs:
 //                                  "<Windows>\Temp\TarveqNative-...\tarveq_native_helper.exe"
+//   k...Record                                 the records: each failure, then the fallback's
 //   RunDeviceAndPackagePhases()                the two phases, in the helper or in-process
 //   RunDeviceAndPackagePhasesWith(...)         the same with the decision and the image given
 #pragma once
@@ -26,12 +28,15 @@ enum {
 extern const char kNativeHelperFolderPrefix[];
 extern const char kNativeHelperFileName[];
 
+constexpr char kNativeHelperNoFolderRecord[] = "Native helper has no folder in %s, error %lu.\n";
+constexpr char kNativeHelperNotWrittenRecord[] = "Native helper could not be written: %s, error %lu.\n";
+constexpr char kNativeHelperNotStartedRecord[] = "Native helper could not be started, error %lu.\n";
+constexpr char kNativeHelperExitCodeRecord[] = "Native helper ended with exit code 0x%08lX.\n";
+constexpr char kNativeHelperStoppedRecord[] = "Native helper did not end in time and was stopped.\n";
+constexpr char kNativeHelperLeftBehindRecord[] = "Native helper left behind: %s\n";
 constexpr char kNativeHelperUnusableRecord[] =
     "Native helper could not be used; removing devices and packages in-process.\n";
-constexpr char kNativeHelperStoppedRecord[] = "Native helper did not end in time and was stopped.\n";
 
-bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine);
-bool RunningUnderWow64OnAmd64();
 int RunNativeHelperImage(const void* image, DWORD imageSize);
 bool RemoveHelperFiles(const char* folder, const char* file);
 void RunDeviceAndPackagePhases();

@@ -2,12 +2,15 @@
 // that no unelevated program of the same user can plant, swap or extend it before it runs.
 #include "core/protected_folder.h"
 
+#include <ntsecapi.h>
 #include <sddl.h>
-#include <stdio.h>
+#include <string.h>
 
 #include "core/path_join.h"
 
-const char kProtectedFolderSecurity[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+const char kProtectedFolderSecurity[] = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+CreateDirectoryFunction gCreateFreshFolder = CreateDirectoryA;
 
 // Names tried before giving up: each one that exists was made by someone else, never reused.
 static const int kFreshNameAttempts = 16;
@@ -15,7 +18,9 @@ static const int kFreshNameAttempts = 16;
 bool CreateProtectedFolder(const char* path, CreateDirectoryFunction createDirectory)
 {
     // A protected DACL: nothing inherited from the Temp folder, where every user may create
-    // files and folders.
+    // files and folders. And Administrators as owner: the owner may always rewrite the DACL,
+    // and the policy "Default owner for objects created by Administrators: object creator"
+    // makes the user's own account the owner of what an elevated process creates.
     PSECURITY_DESCRIPTOR descriptor = NULL;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kProtectedFolderSecurity, SDDL_REVISION_1,
                                                               &descriptor, NULL))
@@ -38,21 +43,50 @@ bool WindowsTempFolder(char* folder, size_t folderSize)
     return JoinPath(folder, folderSize, windows, "Temp");
 }
 
+bool FormatFreshFolderName(char* name, size_t nameSize, const char* prefix, const BYTE* random,
+                           size_t randomSize)
+{
+    static const char kHexDigits[] = "0123456789abcdef";
+    size_t prefixLength = strlen(prefix);
+    if (nameSize < prefixLength + 1 + 2 * randomSize + 1) {
+        if (nameSize > 0) name[0] = '\0';
+        return false;
+    }
+    memcpy(name, prefix, prefixLength);
+    char* digits = name + prefixLength;
+    *digits++ = '-';
+    for (size_t i = 0; i < randomSize; ++i) {
+        *digits++ = kHexDigits[random[i] >> 4];
+        *digits++ = kHexDigits[random[i] & 0xF];
+    }
+    *digits = '\0';
+    return true;
+}
+
 int MakeFreshProtectedFolder(const char* parent, const char* prefix,
                              CreateDirectoryFunction createDirectory, char* folder, size_t folderSize)
 {
+    // The name comes from the system's cryptographic source alone: a process id or a tick
+    // count is something every user sees, and so can create first.
     for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
+        BYTE random[kFreshNameRandomBytes];
+        if (!RtlGenRandom(random, sizeof random)) {
+            if (folderSize > 0) folder[0] = '\0';
+            SetLastError(NTE_FAIL);
+            return kFolderNoRandomName;
+        }
         char name[MAX_PATH];
-        int length = snprintf(name, sizeof name, "%s-%lu-%lu-%d", prefix, GetCurrentProcessId(),
-                              GetTickCount(), attempt);
-        if (length < 0 || (size_t)length >= sizeof name ||
+        if (!FormatFreshFolderName(name, sizeof name, prefix, random, sizeof random) ||
             !JoinPath(folder, folderSize, parent, name)) {
             if (folderSize > 0) folder[0] = '\0';
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return kFolderNameTooLong;
         }
         if (CreateProtectedFolder(folder, createDirectory)) return kFolderMade;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
+    DWORD error = GetLastError();
     if (folderSize > 0) folder[0] = '\0';
+    SetLastError(error);
     return kFolderNotMade;
 }

@@ -1,14 +1,22 @@
 // Fresh folders that only SYSTEM and Administrators can write, for the files this elevated
 // program hands to another process to run (the native helper, the self-removal script).
-//   kProtectedFolderSecurity        the folders' DACL: SYSTEM and Administrators, nothing inherited
+//   kProtectedFolderSecurity        the folders' descriptor: owned by Administrators (not by the
+//                                   creator, which a policy may make the user's own account), a
+//                                   DACL for SYSTEM and Administrators, nothing inherited
 //   CreateDirectoryFunction         CreateDirectoryA's shape, so that a test can watch the call
-//   CreateProtectedFolder(path, create)   makes path with that DACL; false when it already exists
-//                                   (never reused) or cannot be made
+//   gCreateFreshFolder              the CreateDirectoryA the run's own fresh folders (the helper's
+//                                   and the script's) are made through; a test may set a watch
+//   CreateProtectedFolder(path, create)   makes path with that descriptor; false when it already
+//                                   exists (never reused) or cannot be made
 //   WindowsTempFolder(folder, size) the Temp folder of the shared Windows folder; false if it
 //                                   cannot be asked or does not fit
-//   MakeFreshProtectedFolder(...)   a new folder "<parent>\<prefix>-<pid>-<tick>-<n>" that this
-//                                   call created itself; kFolderMade, kFolderNameTooLong or
-//                                   kFolderNotMade
+//   kFreshNameRandomBytes           how much of the system's cryptographic randomness a name holds
+//   FormatFreshFolderName(...)      "<prefix>-<the random bytes in hex>"; false (and an empty
+//                                   name) when it does not fit
+//   MakeFreshProtectedFolder(...)   a new folder "<parent>\<prefix>-<32 hex digits>" that this
+//                                   call created itself; kFolderMade, kFolderNameTooLong,
+//                                   kFolderNotMade or kFolderNoRandomName, with the last error
+//                                   saying why
 #pragma once
 #include <windows.h>
 #include <stddef.h>
@@ -17,13 +25,19 @@ enum {
     kFolderMade = 0,
     kFolderNameTooLong = -1,
     kFolderNotMade = -2,
+    kFolderNoRandomName = -3,  // the system's random source failed: no guessable name instead
 };
+
+enum { kFreshNameRandomBytes = 16 };
 
 extern const char kProtectedFolderSecurity[];
 
 typedef BOOL(WINAPI* CreateDirectoryFunction)(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+extern CreateDirectoryFunction gCreateFreshFolder;
 
 bool CreateProtectedFolder(const char* path, CreateDirectoryFunction createDirectory);
 bool WindowsTempFolder(char* folder, size_t folderSize);
+bool FormatFreshFolderName(char* name, size_t nameSize, const char* prefix, const BYTE* random,
+                           size_t randomSize);
 int MakeFreshProtectedFolder(const char* parent, const char* prefix,
                              CreateDirectoryFunction createDirectory, char* folder, size_t folderSize);

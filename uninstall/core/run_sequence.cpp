@@ -8,6 +8,8 @@
 #include "core/native_helper.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
+#include "core/system_dlls.h"
+#include "core/system_kind.h"
 #include "core/uninstall_notice.h"
 #include "driver/registry_cleanup.h"
 #include "ui/progress_animation.h"
@@ -17,7 +19,21 @@ static HANDLE StartSystemThread(LPTHREAD_START_ROUTINE body, void* argument)
     return CreateThread(NULL, 0, body, argument, 0, NULL);
 }
 
-const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread};
+// Past the bound the worker may be stuck inside a system call, holding a lock that the C
+// runtime's exit (its stream and heap locks) or a DLL's detach code (the Setup API's, the
+// loader's) would wait for, so that returning from WinMain could hang the end of the run. The
+// process ends at once instead, with the exit code it would have had: nothing is left to flush
+// (every record is closed when written, and the script is written and started).
+static void EndProcessNow(UINT exitCode)
+{
+    TerminateProcess(GetCurrentProcess(), exitCode);
+}
+
+const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread, RunDeviceAndPackagePhases,
+                                  EndProcessNow};
+
+// The worker's Setup API phases as the run's hooks give them; set before the worker starts.
+static void (*sRemoveDevicesAndPackages)() = RunDeviceAndPackagePhases;
 
 int PrepareUninstall(InstallPaths* paths)
 {
@@ -35,7 +51,7 @@ DWORD WINAPI UninstallWorker(void* argument)
     UninstallNotice notice = {NULL, NULL};
     OpenUninstallNotice(&notice);
     ReportProgress(ui, kProgressRemoving);
-    RunDeviceAndPackagePhases();
+    sRemoveDevicesAndPackages();
     DeletePolicyValue();
     DeleteUninstallEntry();
     ReportProgress(ui, kProgressRemoved);
@@ -44,20 +60,27 @@ DWORD WINAPI UninstallWorker(void* argument)
     return 0;
 }
 
-int RunMessageLoop(GetMessageFunction getMessage)
+int RunMessageLoop(GetMessageFunction getMessage, UINT_PTR boundTimer, int* exitCode)
 {
     MSG message;
     BOOL got;
+    *exitCode = 0;
     while ((got = getMessage(&message, NULL, 0, 0)) > 0) {
+        if (boundTimer && message.message == WM_TIMER && message.hwnd == NULL &&
+            message.wParam == boundTimer)
+            return kLoopBoundReached;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
     // -1 is a failed call, and the message was never filled in: the run still ends as usual.
-    return got == 0 ? (int)message.wParam : 0;
+    if (got == 0) *exitCode = (int)message.wParam;
+    return kLoopEnded;
 }
 
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
 {
+    LimitDllSearchToSystem();
+    sRemoveDevicesAndPackages = hooks->removeDevicesAndPackages;
     hooks->createProgressWindow(&gProgressUi, instance);
     PrepareUninstall(&gInstallPaths);
 
@@ -71,17 +94,24 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     // The quit message only comes from the window, after the animator has seen the worker
     // finish. Without a worker thread the phases run here; without the window or the animator
     // nothing would ever end the loop, so the run waits for the worker and goes straight on.
+    // Either way the worker gets gWaitBounds.workerMs: a Setup API call that never returns must
+    // not hold the run (and its window, which refuses to close) for ever.
     int exitCode = 0;
     if (!worker) UninstallWorker(&gProgressUi);
     if (gProgressUi.window && animator) {
-        exitCode = RunMessageLoop(GetMessageA);
-    } else if (worker && WaitForSingleObject(worker, gWaitBounds.workerMs) != WAIT_OBJECT_0) {
-        // Only a worker stuck in a system call gets here. The process's end takes it along.
-        LogMessage("%s", kWorkerStoppedWaitingRecord);
+        UINT_PTR bound = SetTimer(NULL, 0, gWaitBounds.workerMs, NULL);
+        RunMessageLoop(GetMessageA, bound, &exitCode);
+        if (bound) KillTimer(NULL, bound);
+    } else if (worker) {
+        WaitForSingleObject(worker, gWaitBounds.workerMs);
     }
+    // The worker's last step says it is done; its thread may still be on its way out.
+    bool removalsUnfinished = CurrentProgress(&gProgressUi) != kProgressFinished;
+    if (removalsUnfinished) LogMessage("%s", kRemovalsUnfinishedRecord);
     if (worker) CloseHandle(worker);
     if (animator) CloseHandle(animator);
 
     LaunchSelfRemoval(&gInstallPaths);
+    if (removalsUnfinished) hooks->endWithWorkerRunning((UINT)exitCode);
     return exitCode;
 }

@@ -4,15 +4,19 @@
 // The script runs elevated, so nothing an unelevated program can write may reach it: it is
 // written into a folder this run has just made with a protected DACL (never one that already
 // existed), the command interpreter is named by its path in the system directory and started
-// with /D (no AutoRun commands from the user's registry), and its current directory is the
-// system directory, where only administrators write: the interpreter looks for "timeout" in
-// the current directory first, and every user may create files in the Windows Temp folder.
+// with /D (no AutoRun commands from the user's registry), and so is the one program the script
+// starts, timeout.exe: an elevated process gets the user's own PATH and PATHEXT (from
+// HKCU\Environment, which the user's unelevated programs may write), and a bare "timeout" would
+// be looked up through them (PATHEXT=.BAT finds a timeout.bat in a folder of the user's PATH
+// before any timeout.exe). rd and del are the interpreter's own commands. Its current directory
+// is the system directory too, where only administrators write.
 #include "core/self_removal.h"
 
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "core/activity_log.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
 
@@ -22,17 +26,18 @@ const char kSelfRemovalFolderPrefix[] = "TarveqRemoval";
 // The folder goes on the same line as the script's own deletion: an interpreter that reads the
 // script a line at a time and lets go of it in between (Windows' does) removes it there.
 static const char kScriptFormat[] =
-    "@echo off\ntimeout /t 2 /nobreak >nul 2>nul\nrd /S /Q \"%s\"\n"
+    "@echo off\n\"%s\" /t 2 /nobreak >nul 2>nul\nrd /S /Q \"%s\"\n"
     "del /F /Q \"%s\" >nul 2>nul & rd \"%s\" >nul 2>nul\n";
 // The interpreter's own line removes the folder again once the script has ended: one that keeps
 // the script open until its end (Wine's does) can only remove the folder then. /S takes the
 // outer quotes off exactly, whatever the paths hold.
 static const char kCommandFormat[] = "cmd /D /S /C \"\"%s\" & rd \"%s\" >nul 2>nul\"";
 
-int FormatSelfRemovalScript(char* script, size_t scriptSize, const char* installDir,
-                            const char* scriptPath, const char* scriptFolder)
+int FormatSelfRemovalScript(char* script, size_t scriptSize, const char* timeoutPath,
+                            const char* installDir, const char* scriptPath, const char* scriptFolder)
 {
-    int length = snprintf(script, scriptSize, kScriptFormat, installDir, scriptPath, scriptFolder);
+    int length = snprintf(script, scriptSize, kScriptFormat, timeoutPath, installDir, scriptPath,
+                          scriptFolder);
     if (length < 0 || (size_t)length >= scriptSize) {
         if (scriptSize > 0) script[0] = '\0';
         return -1;
@@ -58,34 +63,56 @@ static bool WriteScript(const char* scriptPath, const char* script)
     // A script cut short by a failed write is not run.
     bool written = fputs(script, file) >= 0;
     written = fflush(file) == 0 && written;
-    return fclose(file) == 0 && written;
+    DWORD error = GetLastError();
+    bool closed = fclose(file) == 0;
+    if (!written) SetLastError(error);
+    return closed && written;
+}
+
+static void RemoveScriptAndFolder(const char* scriptPath, const char* folder)
+{
+    DWORD error = GetLastError();
+    DeleteFileA(scriptPath);
+    RemoveDirectoryA(folder);
+    SetLastError(error);
+}
+
+// The record of a failure, with the error the failed call left.
+static int SelfRemovalFailed(int result, const char* format, const char* what)
+{
+    LogMessage(format, what, GetLastError());
+    return result;
 }
 
 int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place)
 {
-    char system[MAX_PATH];
+    char interpreter[MAX_PATH], timeout[MAX_PATH], system[MAX_PATH];
     UINT systemLength = GetSystemDirectoryA(system, sizeof system);
-    if (systemLength == 0 || systemLength >= sizeof system) return -1;
-    char interpreter[MAX_PATH];
-    if (!JoinPath(interpreter, sizeof interpreter, system, "cmd.exe")) return -1;
+    if (systemLength == 0 || systemLength >= sizeof system ||
+        !JoinPath(interpreter, sizeof interpreter, system, "cmd.exe") ||
+        !JoinPath(timeout, sizeof timeout, system, "timeout.exe")) {
+        if (systemLength != 0) SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return SelfRemovalFailed(kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord, "cmd.exe");
+    }
 
     char folder[MAX_PATH];
     if (MakeFreshProtectedFolder(place->parentFolder, kSelfRemovalFolderPrefix,
                                  place->createDirectory, folder, sizeof folder) != kFolderMade)
-        return -1;
+        return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, place->parentFolder);
     char scriptPath[MAX_PATH];
-    char script[4 * MAX_PATH];
+    char script[5 * MAX_PATH];
     char commandLine[3 * MAX_PATH];
     if (!JoinPath(scriptPath, sizeof scriptPath, folder, kSelfRemovalScriptName) ||
-        FormatSelfRemovalScript(script, sizeof script, paths->installDir, scriptPath, folder) != 0 ||
+        FormatSelfRemovalScript(script, sizeof script, timeout, paths->installDir, scriptPath, folder) != 0 ||
         FormatSelfRemovalCommand(commandLine, sizeof commandLine, scriptPath, folder) != 0) {
         RemoveDirectoryA(folder);
-        return -1;
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return SelfRemovalFailed(kSelfRemovalNotWritten, kSelfRemovalNotWrittenRecord,
+                                 scriptPath[0] ? scriptPath : folder);
     }
     if (!WriteScript(scriptPath, script)) {
-        DeleteFileA(scriptPath);
-        RemoveDirectoryA(folder);
-        return -1;
+        RemoveScriptAndFolder(scriptPath, folder);
+        return SelfRemovalFailed(kSelfRemovalNotWritten, kSelfRemovalNotWrittenRecord, scriptPath);
     }
 
     // Not the current directory it would inherit either: an installed uninstaller is usually
@@ -93,18 +120,20 @@ int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place
     // remove its own current directory.
     HANDLE process = StartHiddenProcess(interpreter, commandLine, false, CREATE_NO_WINDOW, system);
     if (!process) {
-        DeleteFileA(scriptPath);
-        RemoveDirectoryA(folder);
-        return -1;
+        RemoveScriptAndFolder(scriptPath, folder);
+        return SelfRemovalFailed(kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord, scriptPath);
     }
     CloseHandle(process);
-    return 0;
+    return kSelfRemovalStarted;
 }
 
 int LaunchSelfRemoval(const InstallPaths* paths)
 {
     char temp[MAX_PATH];
-    if (!WindowsTempFolder(temp, sizeof temp)) return -1;
-    SelfRemovalPlace place = {temp, CreateDirectoryA};
+    if (!WindowsTempFolder(temp, sizeof temp)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, "<Windows>\\Temp");
+    }
+    SelfRemovalPlace place = {temp, gCreateFreshFolder};
     return LaunchSelfRemovalIn(paths, &place);
 }

@@ -2,13 +2,15 @@
 //   kSelfRemovalScriptName, kSelfRemovalFolderPrefix   "uninstall_temp.bat", in a fresh folder
 //                                 "<Windows>\Temp\TarveqRemoval-..." that only SYSTEM and
 //                                 Administrators can write
-//   FormatSelfRemovalScript(...)  the script text (LF line ends, before text-mode translation);
+//   FormatSelfRemovalScript(...)  the script text (LF line ends, before text-mode translation),
+//                                 its pause run by the system's timeout.exe named by full path;
 //                                 0, or -1 (and an empty text) when it does not fit
 //   FormatSelfRemovalCommand(...) the interpreter's command line that runs the script and then
 //                                 removes its folder; 0, or -1 (and an empty text)
 //   LaunchSelfRemoval(paths)      writes the script into its fresh folder and starts it without
-//                                 waiting; 0 when started, -1 otherwise (nothing logged, and
-//                                 neither script nor folder left behind)
+//                                 waiting; kSelfRemovalStarted, or the failure, recorded with the
+//                                 system's error (and neither script nor folder left behind)
+//   k...Record                    those records (formats: the folder or script, then the error)
 //   SelfRemovalPlace              where the fresh folder is made and through which call, so that
 //                                 tests can move it or watch it being made
 //   LaunchSelfRemovalIn(paths, place)   the same in the place given
@@ -20,13 +22,24 @@
 extern const char kSelfRemovalScriptName[];
 extern const char kSelfRemovalFolderPrefix[];
 
-struct SelfRemovalPlace {
-    const char* parentFolder;                 // the Windows folder's Temp in the product
-    CreateDirectoryFunction createDirectory;  // CreateDirectoryA in the product
+enum {
+    kSelfRemovalStarted = 0,
+    kSelfRemovalNoFolder = -1,    // no fresh protected folder for the script
+    kSelfRemovalNotWritten = -2,  // the script could not be written whole
+    kSelfRemovalNotStarted = -3,  // the interpreter could not be started (or named)
 };
 
-int FormatSelfRemovalScript(char* script, size_t scriptSize, const char* installDir,
-                            const char* scriptPath, const char* scriptFolder);
+constexpr char kSelfRemovalNoFolderRecord[] = "LaunchSelfRemoval: No folder for the script in %s, error %lu\n";
+constexpr char kSelfRemovalNotWrittenRecord[] = "LaunchSelfRemoval: Script not written: %s, error %lu\n";
+constexpr char kSelfRemovalNotStartedRecord[] = "LaunchSelfRemoval: Script not started: %s, error %lu\n";
+
+struct SelfRemovalPlace {
+    const char* parentFolder;                 // the Windows folder's Temp in the product
+    CreateDirectoryFunction createDirectory;  // gCreateFreshFolder in the product
+};
+
+int FormatSelfRemovalScript(char* script, size_t scriptSize, const char* timeoutPath,
+                            const char* installDir, const char* scriptPath, const char* scriptFolder);
 int FormatSelfRemovalCommand(char* commandLine, size_t commandLineSize, const char* scriptPath,
                              const char* scriptFolder);
 int LaunchSelfRemoval(const InstallPaths* paths);

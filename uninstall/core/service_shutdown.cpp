@@ -31,7 +31,7 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine)
     if (!SystemFolderPath(toolPath, sizeof toolPath, toolFileName) ||
         commandLength >= sizeof writableCommandLine) {
         LogMessage("%s", kToolNotStartedRecord);
-        return -1;
+        return kToolNotStarted;
     }
     memcpy(writableCommandLine, commandLine, commandLength + 1);
 
@@ -39,7 +39,7 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine)
                                         CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, NULL);
     if (!process) {
         LogMessage("%s", kToolNotStartedRecord);
-        return -1;
+        return kToolNotStarted;
     }
     // A tool that hangs (a service manager that never answers, a process that cannot be
     // killed) is ended, and the remaining commands still run. The child's exit code is not
@@ -48,9 +48,9 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine)
     CloseHandle(process);
     if (waited != kProcessEnded) {
         LogMessage(kCommandStoppedRecord, commandLine);
-        return -2;
+        return kToolStopped;
     }
-    return 0;
+    return kToolRan;
 }
 
 void StopPackageServices()

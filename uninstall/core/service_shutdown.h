@@ -2,9 +2,9 @@
 // hidden runs of the system's own tools.
 //   ShutdownCommand, kShutdownCommands   the nine commands, in the order they run
 //   RunHiddenCommand(tool, commandLine)  runs tool (a file name in the system directory) with the
-//                                        command line as stored; 0 when it ran to its end, -1 when
-//                                        it could not be started, -2 when it did not end within
-//                                        gWaitBounds.toolRunMs and was stopped
+//                                        command line as stored; kToolRan when it ran to its end,
+//                                        kToolNotStarted, or kToolStopped when it did not end
+//                                        within gWaitBounds.toolRunMs and was stopped
 //   kToolNotStartedRecord                the record of a tool that could not be started
 //   kCommandStoppedRecord                the record of a stopped command (format: its command line)
 //   StopPackageServices()                runs the nine commands, then pauses 100 ms
@@ -13,6 +13,12 @@
 struct ShutdownCommand {
     const char* toolFileName;
     const char* commandLine;
+};
+
+enum {
+    kToolRan = 0,
+    kToolNotStarted = -1,
+    kToolStopped = -2,
 };
 
 enum { kShutdownCommandCount = 9 };

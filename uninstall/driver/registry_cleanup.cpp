@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/install_paths.h"
+#include "core/system_kind.h"
 
 static const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
 static const char kPolicyValue[] = "fMinimizeConnections";

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include "core/system_dlls.h"
+
 ProgressUi gProgressUi;
 
 static const char kWindowClassName[] = "MyWindows";
@@ -56,9 +58,16 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
                                        NULL);
     // "msctls_progress32" belongs to comctl32 and exists only once that library is loaded and
     // initialised. Not every system loads it on demand for a program without a common-controls
-    // manifest, and linking alone does not initialise it: without this the bar could be missing.
+    // manifest, and loading alone does not initialise it: without this the bar could be missing.
+    // comctl32 is no KnownDLL: imported, it would be looked for in the program's own folder first.
+    typedef BOOL(WINAPI * InitCommonControlsExFunction)(const INITCOMMONCONTROLSEX* controls);
+    HMODULE commonControls = LoadSystemDll("comctl32.dll");
+    InitCommonControlsExFunction initCommonControls =
+        commonControls
+            ? (InitCommonControlsExFunction)(void*)GetProcAddress(commonControls, "InitCommonControlsEx")
+            : NULL;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
+    if (initCommonControls) initCommonControls(&controls);
     ui->progressBar = CreateWindowExA(0, PROGRESS_CLASSA, NULL, WS_CHILD | WS_VISIBLE, 20, 170,
                                       280, 20, ui->window, (HMENU)(INT_PTR)kProgressBarId,
                                       instance, NULL);
@@ -99,10 +108,11 @@ LRESULT CALLBACK ProgressWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     }
     case WM_CLOSE:
-        // The window goes by itself once the bar is full. Closing it before would post the quit
-        // message and cut the removals off half-way, or, once the worker has finished, cut the
-        // bar off before it shows the end (the worker is often done while the bar still climbs).
-        // Alt+F4 and SC_CLOSE both arrive here through the default handling.
+        // The window goes by itself once the bar is full, or past the worker's bound with the
+        // removals unfinished. Closing it before would post the quit message and cut the
+        // removals off half-way, or, once the worker has finished, cut the bar off before it
+        // shows the end (the worker is often done while the bar still climbs). Alt+F4 and
+        // SC_CLOSE both arrive here through the default handling.
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -6,8 +6,8 @@
 //   CurrentProgress(ui)      the reading side: the last step published
 //   ProgressUiOf(window)     the record a window made by CreateProgressWindow was made for
 //   CreateProgressWindow()   registers "MyWindows" and creates the hidden window and controls
-//   ProgressWndProc()        the window procedure; refuses every close request (the window ends
-//                            itself once the bar is full)
+//   ProgressWndProc()        the window procedure; refuses every close request (the run ends
+//                            the window once the bar is full, or past the worker's bound)
 #pragma once
 #include <windows.h>
 
