@@ -2,9 +2,11 @@
 """Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, imports
 from Windows system DLLs only, Terminal-Server aware with ASLR and DEP, the manifest and version
 resources embedded in it, and the native x86_64 helper it carries (the same hardening plus
-high-entropy ASLR, and system DLLs only).
+high-entropy ASLR, and system DLLs only). A signed file passes as well as an unsigned one; with
+--signed, the exe and the helper inside it must each carry an Authenticode signature.
 
-    check_pe.py EXE    exit 0 when every check holds, 1 when one fails, 77 when EXE is not given
+    check_pe.py EXE [--signed]    exit 0 when every check holds, 1 when one fails, 77 when EXE is
+                                  not given
 """
 import os
 import re
@@ -43,6 +45,9 @@ NX_COMPAT = 0x0100
 TERMINAL_SERVER_AWARE = 0x8000
 IMAGE_FILE_RELOCS_STRIPPED = 0x0001
 
+WIN_CERT_REVISION_2_0 = 0x0200
+WIN_CERT_TYPE_PKCS_SIGNED_DATA = 0x0002
+
 failures = []
 
 
@@ -74,6 +79,10 @@ class Pe:
         self.import_rva, self.import_size = struct.unpack_from("<II", data, directories + 8 * 1)
         self.resource_rva, self.resource_size = struct.unpack_from("<II", data, directories + 8 * 2)
         self.reloc_rva, self.reloc_size = struct.unpack_from("<II", data, directories + 8 * 5)
+        # The certificate table's entry holds a file offset, not an RVA: it is not loaded.
+        self.certificate_directory_at = directories + 8 * 4
+        self.certificate_at, self.certificate_size = struct.unpack_from(
+            "<II", data, self.certificate_directory_at)
         self.dll_characteristics_at = optional + 70
         self.sections = []
         table = optional + optional_size
@@ -198,7 +207,22 @@ def check_version(block):
     check("WIFI6 USB 802.11AX Wireless Adapter" in text, "version resource lacks the product's name")
 
 
-def check_native_helper(blob):
+def check_signed(pe, what):
+    """An Authenticode signature: a certificate table inside the file whose first entry is a
+    PKCS#7 SignedData (whether it verifies is osslsigncode's or signtool's question)."""
+    at, size = pe.certificate_at, pe.certificate_size
+    if not check(size >= 8 and at + size <= len(pe.data),
+                 "%s carries no Authenticode signature (certificate table at %#x, %d bytes)"
+                 % (what, at, size)):
+        return
+    length, revision, kind = struct.unpack_from("<IHH", pe.data, at)
+    check(revision == WIN_CERT_REVISION_2_0 and kind == WIN_CERT_TYPE_PKCS_SIGNED_DATA
+          and 8 < length <= size,
+          "%s carries no Authenticode signature (its certificate table holds revision %#x, "
+          "type %d, %d bytes)" % (what, revision, kind, length))
+
+
+def check_native_helper(blob, signed):
     """The helper that runs the Setup API phases on 64-bit Windows: a native x86_64 GUI program."""
     try:
         helper = Pe(blob)
@@ -209,6 +233,8 @@ def check_native_helper(blob):
     check(helper.magic == 0x20B, "native helper is not PE32+")
     check(helper.subsystem == 2, "native helper subsystem %d, not GUI" % helper.subsystem)
     check_hardening(helper, "the native helper", high_entropy=True)
+    if signed:
+        check_signed(helper, "the native helper")
     try:
         imported = helper.imports()
     except (ValueError, struct.error) as error:
@@ -218,7 +244,10 @@ def check_native_helper(blob):
 
 
 def main():
-    exe = sys.argv[1] if len(sys.argv) > 1 else ""
+    arguments = sys.argv[1:]
+    signed = "--signed" in arguments
+    arguments = [argument for argument in arguments if argument != "--signed"]
+    exe = arguments[0] if arguments else ""
     if not exe:
         print("SKIP: no 32-bit executable given (configure with -DUNINSTALL_I686_EXE=...)")
         return SKIP
@@ -231,6 +260,8 @@ def main():
     check_tools_view(exe)
     check_headers(pe)
     check_hardening(pe, "the uninstaller", high_entropy=False)
+    if signed:
+        check_signed(pe, "the uninstaller")
     resources = list(pe.resources())
     manifests = [(name, blob) for kind, name, _, blob in resources if kind == RT_MANIFEST]
     if check(len(manifests) == 1, "expected one RT_MANIFEST, found %d" % len(manifests)):
@@ -244,7 +275,7 @@ def main():
     helpers = [blob for kind, name, _, blob in resources
                if kind == RT_RCDATA and name == IDR_NATIVE_HELPER]
     if check(len(helpers) == 1, "expected the native helper as RCDATA %d" % IDR_NATIVE_HELPER):
-        check_native_helper(helpers[0])
+        check_native_helper(helpers[0], signed)
 
     for failure in failures:
         print("FAIL:", failure)
