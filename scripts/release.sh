@@ -11,6 +11,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "release: $*" >&2; exit 1; }
+# What is published is readable by all, whatever the caller's umask; the build's own tools see
+# one locale and one time zone.
+umask 022
+export LC_ALL=C TZ=UTC
 
 # What the signing needs is read once, and the builds started below never see it.
 pkcs12=${UNINSTALL_SIGN_PKCS12:-}
@@ -38,10 +42,6 @@ fi
 
 bash "$root/scripts/setup.sh"
 jobs=${JOBS:-$(nproc)}
-# The files published are readable by all, whatever the caller's umask; the build's own
-# tools see one locale and one time zone.
-umask 022
-export LC_ALL=C TZ=UTC
 
 git -C "$root" rev-parse --verify -q HEAD >/dev/null || fail "$root is not a git checkout with a commit"
 commit=$(git -C "$root" rev-parse HEAD)

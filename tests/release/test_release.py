@@ -134,15 +134,18 @@ def header_fields(data, base=0):
 
 
 def describe_difference(a, b):
-    fields = {at + i: "the uninstaller's " + name for at, name in header_fields(a).items() for i in range(4)}
+    images = [("the uninstaller's", 0)]
     helper = embedded_helper(a)
     if helper:
-        base = a.find(helper)
-        fields.update({at + i: "the helper's " + name
-                       for at, name in header_fields(a, base).items() for i in range(4)})
+        images.append(("the helper's", a.find(helper)))
+    fields = {at + i: "%s %s" % (image, name)
+              for image, base in images for at, name in header_fields(a, base).items() for i in range(4)}
     offsets = [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
-    named = ["%#x (%s)" % (i, fields.get(i, "?")) for i in offsets[:12]]
-    return "%d bytes differ (sizes %d and %d): %s" % (len(offsets), len(a), len(b), ", ".join(named))
+    named = sorted({fields[i] for i in offsets if i in fields})
+    others = [i for i in offsets if i not in fields]
+    return "%d bytes differ (sizes %d and %d): %s; %d other bytes%s" % (
+        len(offsets), len(a), len(b), ", ".join(named) or "no header field", len(others),
+        (" from %#x" % others[0]) if others else "")
 
 
 def reproducible(source, work):

@@ -12,6 +12,8 @@
 #include <softpub.h>
 #include <wintrust.h>
 
+#include <stdio.h>
+
 #include <string>
 
 #include "res/resource_ids.h"
@@ -90,6 +92,13 @@ std::string WriteAlteredCopy(const std::string& path, const std::string& target)
     return WriteWholeFile(target, bytes) ? target : "";
 }
 
+std::string Answer(LONG result)
+{
+    char text[32];
+    snprintf(text, sizeof text, "WinVerifyTrust: 0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
 std::string ScratchPath(const char* name)
 {
     char temp[MAX_PATH];
@@ -102,10 +111,12 @@ std::string ScratchPath(const char* name)
 TEST(ReleaseTrust, SignedUninstallerAndItsHelperAreTrusted)
 {
     ASSERT_NO_FATAL_FAILURE(TrustTestCa());
-    EXPECT_EQ(ERROR_SUCCESS, VerifyTrust(SignedReleasePath()));
-    std::string helper = WriteEmbeddedHelper(SignedReleasePath(), ScratchPath("uninstall_native.exe"));
-    ASSERT_FALSE(helper.empty()) << "no helper image in " << SignedReleasePath();
-    EXPECT_EQ(ERROR_SUCCESS, VerifyTrust(helper));
+    LONG exe = VerifyTrust(SignedReleasePath());
+    EXPECT_EQ(ERROR_SUCCESS, exe) << "the signed uninstaller, " << Answer(exe);
+    std::string helperPath = WriteEmbeddedHelper(SignedReleasePath(), ScratchPath("uninstall_native.exe"));
+    ASSERT_FALSE(helperPath.empty()) << "no helper image in " << SignedReleasePath();
+    LONG helper = VerifyTrust(helperPath);
+    EXPECT_EQ(ERROR_SUCCESS, helper) << "the helper it carries, " << Answer(helper);
 }
 
 // The answers above mean something only if WinVerifyTrust here tells a changed or unsigned file
@@ -123,6 +134,8 @@ TEST(ReleaseTrust, ChangedOrUnsignedFilesAreNot)
         {"the signed uninstaller with one byte of code changed", altered, TRUST_E_BAD_DIGEST},
         {"the unsigned build", UninstallerPath(), TRUST_E_NOSIGNATURE},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.expected, VerifyTrust(c.path)) << c.what;
+    for (const Case& c : cases) {
+        LONG result = VerifyTrust(c.path);
+        EXPECT_EQ(c.expected, result) << c.what << ", " << Answer(result);
+    }
 }

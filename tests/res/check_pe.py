@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, imports
-from Windows system DLLs only, Terminal-Server aware with ASLR and DEP, the manifest and version
-resources embedded in it, and the native x86_64 helper it carries (the same hardening plus
-high-entropy ASLR, and system DLLs only). A signed file passes as well as an unsigned one; with
+"""Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, no link
+time stamp, imports from Windows system DLLs only, Terminal-Server aware with ASLR and DEP, the
+manifest and version resources embedded in it, and the native x86_64 helper it carries (the same
+hardening and no time stamp, plus high-entropy ASLR, and system DLLs only). A signed file passes as well as an unsigned one; with
 --signed, the exe and the helper inside it must each carry an Authenticode signature.
 
     check_pe.py EXE [--signed]    exit 0 when every check holds, 1 when one fails, 77 when EXE is
@@ -70,7 +70,8 @@ class Pe:
         if data[:2] != b"MZ" or data[pe_offset:pe_offset + 4] != b"PE\0\0":
             raise ValueError("not a PE file")
         coff = pe_offset + 4
-        (self.machine, sections, _, self.symbol_table, self.symbols, optional_size,
+        self.time_stamp_at = coff + 4
+        (self.machine, sections, self.time_stamp, self.symbol_table, self.symbols, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, coff)
         optional = coff + 20
         (self.magic,) = struct.unpack_from("<H", data, optional)
@@ -207,6 +208,12 @@ def check_version(block):
     check("WIFI6 USB 802.11AX Wireless Adapter" in text, "version resource lacks the product's name")
 
 
+def check_no_link_time(pe, what):
+    """The same sources give the same bytes at any time: no link time in the header."""
+    check(pe.time_stamp == 0, "%s carries a link time stamp (%#x): two builds of the same sources "
+          "differ" % (what, pe.time_stamp))
+
+
 def check_signed(pe, what):
     """An Authenticode signature: a certificate table inside the file whose first entry is a
     PKCS#7 SignedData (whether it verifies is osslsigncode's or signtool's question)."""
@@ -233,6 +240,7 @@ def check_native_helper(blob, signed):
     check(helper.magic == 0x20B, "native helper is not PE32+")
     check(helper.subsystem == 2, "native helper subsystem %d, not GUI" % helper.subsystem)
     check_hardening(helper, "the native helper", high_entropy=True)
+    check_no_link_time(helper, "the native helper")
     if signed:
         check_signed(helper, "the native helper")
     try:
@@ -260,6 +268,7 @@ def main():
     check_tools_view(exe)
     check_headers(pe)
     check_hardening(pe, "the uninstaller", high_entropy=False)
+    check_no_link_time(pe, "the uninstaller")
     if signed:
         check_signed(pe, "the uninstaller")
     resources = list(pe.resources())

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The PE check must catch a build without the hardening flags: copies of the built uninstaller,
 each with one flag cleared (in its own header or in the native helper it carries), without base
-relocations, or with a helper that imports a DLL Windows does not have, must each fail the check
+relocations, with a helper that imports a DLL Windows does not have, or with a link time stamp
+in either image, must each fail the check
 with a message that names the fault, and the unchanged copy must pass. Checked as a signed
 release, the unsigned build must fail for both images, and a copy whose exe alone carries a
 certificate table (a release that embedded the helper before signing it) for the helper alone.
@@ -75,6 +76,16 @@ def main():
         ("native helper importing a foreign DLL", foreign_helper_import,
          "the native helper imports DLLs that are not Windows system DLLs"),
     ]
+    def link_time(at):
+        def mutate(data):
+            struct.pack_into("<I", data, at, 0x65000000)
+        return mutate
+
+    cases += [("%s with a link time stamp" % image, link_time(at),
+               "the %s carries a link time stamp" % image)
+              for image, at in (("uninstaller", pe.time_stamp_at),
+                                ("native helper", helper_at + helper.time_stamp_at))]
+
     def exe_alone_signed(data):
         # A certificate table of the form Authenticode writes, 8-byte aligned at the file's end.
         data.extend(b"\0" * (-len(data) % 8))
