@@ -28,11 +28,13 @@ rm -f "$dist/uninstall.exe" "$dist/SHA256SUMS"
 
 signing=0
 if [ -n "$pkcs12" ] || [ -n "$password_file" ]; then
-    [ -n "$pkcs12" ] || fail "UNINSTALL_SIGN_PASSWORD_FILE is set, but no UNINSTALL_SIGN_PKCS12 names the key"
+    [ -n "$pkcs12" ] ||
+        fail "UNINSTALL_SIGN_PASSWORD_FILE is set, but no UNINSTALL_SIGN_PKCS12 names the key"
     [ -n "$password_file" ] ||
-        fail "UNINSTALL_SIGN_PKCS12 is set, but no UNINSTALL_SIGN_PASSWORD_FILE names the file with its password"
+        fail "UNINSTALL_SIGN_PKCS12 is set, but no UNINSTALL_SIGN_PASSWORD_FILE names its password's file"
     [ -f "$pkcs12" ] && [ -r "$pkcs12" ] || fail "cannot read the PKCS#12 file $pkcs12"
-    [ -f "$password_file" ] && [ -r "$password_file" ] || fail "cannot read the password file $password_file"
+    [ -f "$password_file" ] && [ -r "$password_file" ] ||
+        fail "cannot read the password file $password_file"
     pkcs12=$(realpath -- "$pkcs12")
     password_file=$(realpath -- "$password_file")
     signing=1
@@ -48,7 +50,7 @@ commit=$(git -C "$root" rev-parse HEAD)
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct "$commit")
 export SOURCE_DATE_EPOCH
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
-    echo "release: the working tree has uncommitted changes; the release is commit $commit without them" >&2
+    echo "release: the working tree has uncommitted changes; the release is $commit without them" >&2
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-release.XXXXXX")
@@ -58,7 +60,8 @@ mkdir "$src"
 git -C "$root" archive --format=tar "$commit" | tar -x -C "$src"
 
 # The name a signature shows (Windows' elevation prompt among others): the file's description.
-product_name=$(sed -n 's/^ *VALUE "FileDescription", *"\(.*\)"$/\1/p' "$src/uninstall/res/uninstall.rc")
+product_name=$(sed -n 's/^ *VALUE "FileDescription", *"\(.*\)"$/\1/p' \
+    "$src/uninstall/res/uninstall.rc")
 [ -n "$product_name" ] || fail "no FileDescription in uninstall/res/uninstall.rc"
 
 # sign IN OUT WHAT: a SHA-256 Authenticode signature; osslsigncode reads the password file itself.

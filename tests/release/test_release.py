@@ -111,10 +111,11 @@ def make_signing_key(folder):
           "-addext", "basicConstraints=critical,CA:TRUE",
           "-addext", "keyUsage=critical,keyCertSign,cRLSign"])
     must(["openssl", "x509", "-in", at("ca.crt"), "-outform", "DER", "-out", at("ca.der")])
-    must(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=Throwaway Release Signer",
-          "-keyout", at("leaf.key"), "-out", at("leaf.csr")])
-    must(["openssl", "x509", "-req", "-in", at("leaf.csr"), "-CA", at("ca.crt"), "-CAkey", at("ca.key"),
-          "-CAcreateserial", "-days", "2", "-extfile", at("leaf.ext"), "-out", at("leaf.crt")])
+    must(["openssl", "req", "-newkey", "rsa:2048", "-nodes",
+          "-subj", "/CN=Throwaway Release Signer", "-keyout", at("leaf.key"), "-out", at("leaf.csr")])
+    must(["openssl", "x509", "-req", "-in", at("leaf.csr"), "-CA", at("ca.crt"),
+          "-CAkey", at("ca.key"), "-CAcreateserial", "-days", "2", "-extfile", at("leaf.ext"),
+          "-out", at("leaf.crt")])
     must(["openssl", "pkcs12", "-export", "-inkey", at("leaf.key"), "-in", at("leaf.crt"),
           "-certfile", at("ca.crt"), "-passout", "file:" + at("password"), "-out", at("key.p12")])
     return at("ca.crt"), at("key.p12"), at("password")
@@ -138,8 +139,8 @@ def describe_difference(a, b):
     helper = embedded_helper(a)
     if helper:
         images.append(("the helper's", a.find(helper)))
-    fields = {at + i: "%s %s" % (image, name)
-              for image, base in images for at, name in header_fields(a, base).items() for i in range(4)}
+    fields = {at + i: "%s %s" % (image, name) for image, base in images
+              for at, name in header_fields(a, base).items() for i in range(4)}
     offsets = [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
     named = sorted({fields[i] for i in offsets if i in fields})
     others = [i for i in offsets if i not in fields]
@@ -151,8 +152,8 @@ def describe_difference(a, b):
 def reproducible(source, work):
     fresh_folder(work)
     first = clone(source, os.path.join(work, "one", "clone"))
-    second = clone(source, os.path.join(work, "a-second-folder-with-a-longer-name", "deeper", "clone"),
-                   umask=0o077)
+    second = clone(source, os.path.join(work, "a-second-folder-with-a-longer-name", "deeper",
+                                        "clone"), umask=0o077)
     # An edit the second clone has not committed: a release is of the commit, not the tree.
     rc_path = os.path.join(second, "uninstall", "res", "uninstall.rc")
     rc = read(rc_path).decode()
@@ -185,7 +186,8 @@ def reproducible(source, work):
     (exe_a, sums_a, mode_a), (exe_b, sums_b, mode_b) = outputs
     check(exe_a == exe_b, "two releases of one commit differ: " + describe_difference(exe_a, exe_b))
     check(sums_a == sums_b, "the two SHA256SUMS differ:\n%s%s" % (sums_a.decode(), sums_b.decode()))
-    check(mode_a == mode_b and mode_a & 0o004, "dist/uninstall.exe modes %o and %o: the umask decided" % (mode_a, mode_b))
+    check(mode_a == mode_b and mode_a & 0o004,
+          "dist/uninstall.exe modes %o and %o: the umask decided" % (mode_a, mode_b))
     check(hashlib.sha256(exe_a).hexdigest() in sums_a.decode(), "SHA256SUMS is not the file's sum")
 
 
@@ -231,8 +233,10 @@ def signed(source, work):
         return
     check(PASSWORD not in output, "the release printed the password")
     calls = read(record).decode() if os.path.isfile(record) else ""
-    check(calls.count("call: sign ") == 2, "expected two signing calls (helper, exe), recorded:\n" + calls)
-    check(PASSWORD not in calls, "the password was on osslsigncode's command line or in its environment")
+    check(calls.count("call: sign ") == 2,
+          "expected two signing calls (helper, exe), recorded:\n" + calls)
+    check(PASSWORD not in calls,
+          "the password was on osslsigncode's command line or in its environment")
 
     verify(exe, ca, "the signed uninstaller")
     helper = embedded_helper(read(exe))
@@ -244,7 +248,8 @@ def signed(source, work):
     code, output = run(["osslsigncode", "verify", "-CAfile", unrelated_ca, "-in", exe])
     check(code != 0, "the signed uninstaller verifies against a CA that never issued its key")
     code, sums = run(["sha256sum", "-c", "SHA256SUMS"], cwd=dist)
-    check(code == 0 and sums.strip() == "uninstall.exe: OK", "sha256sum -c of the signed release: " + sums)
+    check(code == 0 and sums.strip() == "uninstall.exe: OK",
+          "sha256sum -c of the signed release: " + sums)
 
 
 def refused(source, work):
@@ -277,10 +282,12 @@ def refused(source, work):
         write(os.path.join(dist, "SHA256SUMS"), "0  uninstall.exe\n")
         code, output = release(clone_dir, **variables)
         check(code != 0, "%s: the release exited with 0" % label)
-        check(expected in output, "%s: the error does not say %r:\n%s" % (label, expected, output[-4000:]))
-        check(not os.path.exists(os.path.join(dist, "uninstall.exe")), "%s: dist/uninstall.exe is there" % label)
-        check(not os.path.exists(os.path.join(dist, "SHA256SUMS")), "%s: dist/SHA256SUMS is there" % label)
-        check(PASSWORD not in output and WRONG_PASSWORD not in output, "%s: a password was printed" % label)
+        check(expected in output,
+              "%s: the error does not say %r:\n%s" % (label, expected, output[-4000:]))
+        for name in ("uninstall.exe", "SHA256SUMS"):
+            check(not os.path.exists(os.path.join(dist, name)), "%s: dist/%s is there" % (label, name))
+        check(PASSWORD not in output and WRONG_PASSWORD not in output,
+              "%s: a password was printed" % label)
 
 
 def main():

@@ -73,7 +73,8 @@ std::string WriteEmbeddedHelper(const std::string& exePath, const std::string& t
     std::string image;
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDR_NATIVE_HELPER), MAKEINTRESOURCEA(10));
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    if (loaded) image.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+    if (loaded)
+        image.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
     FreeLibrary(module);
     return !image.empty() && WriteWholeFile(target, image) ? target : "";
 }
@@ -84,7 +85,8 @@ std::string WriteAlteredCopy(const std::string& path, const std::string& target)
     std::string bytes;
     if (!ReadWholeFile(path, &bytes) || bytes.size() < 0x1000) return "";
     const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
-    const IMAGE_NT_HEADERS32* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(bytes.data() + dos->e_lfanew);
+    const IMAGE_NT_HEADERS32* nt =
+        reinterpret_cast<const IMAGE_NT_HEADERS32*>(bytes.data() + dos->e_lfanew);
     const IMAGE_SECTION_HEADER* first = IMAGE_FIRST_SECTION(nt);
     size_t at = first->PointerToRawData + 16;
     if (at >= bytes.size()) return "";
@@ -113,7 +115,8 @@ TEST(ReleaseTrust, SignedUninstallerAndItsHelperAreTrusted)
     ASSERT_NO_FATAL_FAILURE(TrustTestCa());
     LONG exe = VerifyTrust(SignedReleasePath());
     EXPECT_EQ(ERROR_SUCCESS, exe) << "the signed uninstaller, " << Answer(exe);
-    std::string helperPath = WriteEmbeddedHelper(SignedReleasePath(), ScratchPath("uninstall_native.exe"));
+    std::string helperPath =
+        WriteEmbeddedHelper(SignedReleasePath(), ScratchPath("uninstall_native.exe"));
     ASSERT_FALSE(helperPath.empty()) << "no helper image in " << SignedReleasePath();
     LONG helper = VerifyTrust(helperPath);
     EXPECT_EQ(ERROR_SUCCESS, helper) << "the helper it carries, " << Answer(helper);

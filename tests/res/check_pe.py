@@ -2,8 +2,9 @@
 """Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, no link
 time stamp, imports from Windows system DLLs only, Terminal-Server aware with ASLR and DEP, the
 manifest and version resources embedded in it, and the native x86_64 helper it carries (the same
-hardening and no time stamp, plus high-entropy ASLR, and system DLLs only). A signed file passes as well as an unsigned one; with
---signed, the exe and the helper inside it must each carry an Authenticode signature.
+hardening and no time stamp, plus high-entropy ASLR, and system DLLs only). A signed file passes
+as well as an unsigned one; with --signed, the exe and the helper inside it must each carry an
+Authenticode signature.
 
     check_pe.py EXE [--signed]    exit 0 when every check holds, 1 when one fails, 77 when EXE is
                                   not given

@@ -2,10 +2,10 @@
 """The PE check must catch a build without the hardening flags: copies of the built uninstaller,
 each with one flag cleared (in its own header or in the native helper it carries), without base
 relocations, with a helper that imports a DLL Windows does not have, or with a link time stamp
-in either image, must each fail the check
-with a message that names the fault, and the unchanged copy must pass. Checked as a signed
-release, the unsigned build must fail for both images, and a copy whose exe alone carries a
-certificate table (a release that embedded the helper before signing it) for the helper alone.
+in either image, must each fail the check with a message that names the fault, and the unchanged
+copy must pass. Checked as a signed release, the unsigned build must fail for both images, and a
+copy whose exe alone carries a certificate table (a release that embedded the helper before
+signing it) for the helper alone.
 
     test_check_pe.py EXE    exit 0 when every case holds, 1 when one fails, 77 when EXE is not given
 """
@@ -76,6 +76,7 @@ def main():
         ("native helper importing a foreign DLL", foreign_helper_import,
          "the native helper imports DLLs that are not Windows system DLLs"),
     ]
+
     def link_time(at):
         def mutate(data):
             struct.pack_into("<I", data, at, 0x65000000)
