@@ -83,9 +83,9 @@ def release(clone_dir, umask=0o022, **variables):
             env[name] = value
     if "TMPDIR" in env:
         os.makedirs(env["TMPDIR"], exist_ok=True)
-    code, output = run(["bash", os.path.join(clone_dir, "scripts", "release.sh")], cwd=clone_dir,
-                       env=env, umask=umask)
-    return code, output
+    # The build yields the processor to the Wine scenarios beside it, whose runs are bounded.
+    return run(["nice", "-n", "10", "bash", os.path.join(clone_dir, "scripts", "release.sh")],
+               cwd=clone_dir, env=env, umask=umask)
 
 
 def read(path):
