@@ -47,6 +47,7 @@ packages=(
   xvfb x11-utils imagemagick
   googletest
   python3 file bc binutils
+  git osslsigncode openssl
 )
 # The X libraries a 32-bit Wine process needs for its windows.
 i386_packages=(

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, imports
-from Windows system DLLs only, and of those only KnownDLLs, Terminal-Server aware with ASLR and
-DEP, the manifest and version resources embedded in it, and the native x86_64 helper it carries
-(the same hardening plus high-entropy ASLR, and KnownDLLs only).
+"""Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, no link
+time stamp, imports from Windows system DLLs only, and of those only KnownDLLs, Terminal-Server
+aware with ASLR and DEP, the manifest and version resources embedded in it, and the native x86_64
+helper it carries (the same hardening and no time stamp, plus high-entropy ASLR, and KnownDLLs
+only). A signed file passes as well as an unsigned one; with --signed, the exe and the helper
+inside it must each carry an Authenticode signature.
 
-    check_pe.py EXE    exit 0 when every check holds, 1 when one fails, 77 when EXE is not given
+    check_pe.py EXE [--signed]    exit 0 when every check holds, 1 when one fails, 77 when EXE is
+                                  not given
 """
 import os
 import re
@@ -59,6 +62,9 @@ NX_COMPAT = 0x0100
 TERMINAL_SERVER_AWARE = 0x8000
 IMAGE_FILE_RELOCS_STRIPPED = 0x0001
 
+WIN_CERT_REVISION_2_0 = 0x0200
+WIN_CERT_TYPE_PKCS_SIGNED_DATA = 0x0002
+
 failures = []
 
 
@@ -81,7 +87,8 @@ class Pe:
         if data[:2] != b"MZ" or data[pe_offset:pe_offset + 4] != b"PE\0\0":
             raise ValueError("not a PE file")
         coff = pe_offset + 4
-        (self.machine, sections, _, self.symbol_table, self.symbols, optional_size,
+        self.time_stamp_at = coff + 4
+        (self.machine, sections, self.time_stamp, self.symbol_table, self.symbols, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, coff)
         optional = coff + 20
         (self.magic,) = struct.unpack_from("<H", data, optional)
@@ -90,6 +97,10 @@ class Pe:
         self.import_rva, self.import_size = struct.unpack_from("<II", data, directories + 8 * 1)
         self.resource_rva, self.resource_size = struct.unpack_from("<II", data, directories + 8 * 2)
         self.reloc_rva, self.reloc_size = struct.unpack_from("<II", data, directories + 8 * 5)
+        # The certificate table's entry holds a file offset, not an RVA: it is not loaded.
+        self.certificate_directory_at = directories + 8 * 4
+        self.certificate_at, self.certificate_size = struct.unpack_from(
+            "<II", data, self.certificate_directory_at)
         self.dll_characteristics_at = optional + 70
         self.sections = []
         table = optional + optional_size
@@ -216,7 +227,28 @@ def check_version(block):
     check("WIFI6 USB 802.11AX Wireless Adapter" in text, "version resource lacks the product's name")
 
 
-def check_native_helper(blob):
+def check_no_link_time(pe, what):
+    """The same sources give the same bytes at any time: no link time in the header."""
+    check(pe.time_stamp == 0, "%s carries a link time stamp (%#x): two builds of the same sources "
+          "differ" % (what, pe.time_stamp))
+
+
+def check_signed(pe, what):
+    """An Authenticode signature: a certificate table inside the file whose first entry is a
+    PKCS#7 SignedData (whether it verifies is osslsigncode's or signtool's question)."""
+    at, size = pe.certificate_at, pe.certificate_size
+    if not check(size >= 8 and at + size <= len(pe.data),
+                 "%s carries no Authenticode signature (certificate table at %#x, %d bytes)"
+                 % (what, at, size)):
+        return
+    length, revision, kind = struct.unpack_from("<IHH", pe.data, at)
+    check(revision == WIN_CERT_REVISION_2_0 and kind == WIN_CERT_TYPE_PKCS_SIGNED_DATA
+          and 8 < length <= size,
+          "%s carries no Authenticode signature (its certificate table holds revision %#x, "
+          "type %d, %d bytes)" % (what, revision, kind, length))
+
+
+def check_native_helper(blob, signed):
     """The helper that runs the Setup API phases on 64-bit Windows: a native x86_64 GUI program."""
     try:
         helper = Pe(blob)
@@ -227,6 +259,9 @@ def check_native_helper(blob):
     check(helper.magic == 0x20B, "native helper is not PE32+")
     check(helper.subsystem == 2, "native helper subsystem %d, not GUI" % helper.subsystem)
     check_hardening(helper, "the native helper", high_entropy=True)
+    check_no_link_time(helper, "the native helper")
+    if signed:
+        check_signed(helper, "the native helper")
     try:
         imported = helper.imports()
     except (ValueError, struct.error) as error:
@@ -237,7 +272,10 @@ def check_native_helper(blob):
 
 
 def main():
-    exe = sys.argv[1] if len(sys.argv) > 1 else ""
+    arguments = sys.argv[1:]
+    signed = "--signed" in arguments
+    arguments = [argument for argument in arguments if argument != "--signed"]
+    exe = arguments[0] if arguments else ""
     if not exe:
         print("SKIP: no 32-bit executable given (configure with -DUNINSTALL_I686_EXE=...)")
         return SKIP
@@ -251,6 +289,9 @@ def main():
     check_headers(pe)
     check_hardening(pe, "the uninstaller", high_entropy=False)
     check_known_dll_imports(pe.imports(), "the uninstaller")
+    check_no_link_time(pe, "the uninstaller")
+    if signed:
+        check_signed(pe, "the uninstaller")
     resources = list(pe.resources())
     manifests = [(name, blob) for kind, name, _, blob in resources if kind == RT_MANIFEST]
     if check(len(manifests) == 1, "expected one RT_MANIFEST, found %d" % len(manifests)):
@@ -264,7 +305,7 @@ def main():
     helpers = [blob for kind, name, _, blob in resources
                if kind == RT_RCDATA and name == IDR_NATIVE_HELPER]
     if check(len(helpers) == 1, "expected the native helper as RCDATA %d" % IDR_NATIVE_HELPER):
-        check_native_helper(helpers[0])
+        check_native_helper(helpers[0], signed)
 
     for failure in failures:
         print("FAIL:", failure)

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The PE check must catch a build without the hardening flags: copies of the built uninstaller,
 each with one flag cleared (in its own header or in the native helper it carries), without base
-relocations, with a helper that imports a DLL Windows does not have, or with either image
-importing a system DLL that is no KnownDLL, must each fail the check with a message that names
-the fault, and the unchanged copy must pass.
+relocations, with a helper that imports a DLL Windows does not have, with a link time stamp in
+either image, or with either image importing a system DLL that is no KnownDLL, must each fail the
+check with a message that names the fault, and the unchanged copy must pass. Checked as a signed
+release, the unsigned build must fail for both images, and a copy whose exe alone carries a
+certificate table (a release that embedded the helper before signing it) for the helper alone.
 
     test_check_pe.py EXE    exit 0 when every case holds, 1 when one fails, 77 when EXE is not given
 """
@@ -91,13 +93,39 @@ def main():
         ("native helper importing comctl32", comctl32_import(helper, helper_at),
          "the native helper imports DLLs that are not KnownDLLs: comctl32.dll"),
     ]
+
+    def link_time(at):
+        def mutate(data):
+            struct.pack_into("<I", data, at, 0x65000000)
+        return mutate
+
+    cases += [("%s with a link time stamp" % image, link_time(at),
+               "the %s carries a link time stamp" % image)
+              for image, at in (("uninstaller", pe.time_stamp_at),
+                                ("native helper", helper_at + helper.time_stamp_at))]
+
+    def exe_alone_signed(data):
+        # A certificate table of the form Authenticode writes, 8-byte aligned at the file's end.
+        data.extend(b"\0" * (-len(data) % 8))
+        struct.pack_into("<II", data, pe.certificate_directory_at, len(data), 16)
+        data.extend(struct.pack("<IHH", 16, check_pe.WIN_CERT_REVISION_2_0,
+                                check_pe.WIN_CERT_TYPE_PKCS_SIGNED_DATA) + b"\x30" * 8)
+
+    unsigned_exe = "the uninstaller carries no Authenticode signature"
+    unsigned_helper = "the native helper carries no Authenticode signature"
+    # (label, mutation, messages the --signed check must print, messages it must not)
+    signature_cases = [
+        ("unsigned build as a signed release", lambda data: None, [unsigned_exe, unsigned_helper], []),
+        ("signed exe carrying an unsigned helper", exe_alone_signed, [unsigned_helper], [unsigned_exe]),
+    ]
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
-        def run(label, data):
+        def run(label, data, *options):
             path = os.path.join(scratch, label.replace(" ", "_") + ".exe")
             with open(path, "wb") as f:
                 f.write(data)
-            result = subprocess.run([sys.executable, CHECKER, path], capture_output=True, text=True)
+            result = subprocess.run([sys.executable, CHECKER, path, *options],
+                                    capture_output=True, text=True)
             return result.returncode, result.stdout
 
         code, output = run("unchanged", bytes(original))
@@ -110,10 +138,18 @@ def main():
             if code != 1 or expected not in output:
                 failures.append("%s: exit %d, expected a failure naming %r:\n%s"
                                 % (label, code, expected, output))
+        for label, mutate, expected, absent in signature_cases:
+            data = bytearray(original)
+            mutate(data)
+            code, output = run(label, bytes(data), "--signed")
+            if (code != 1 or any(message not in output for message in expected)
+                    or any(message in output for message in absent)):
+                failures.append("%s: exit %d, expected a failure naming %r and not %r:\n%s"
+                                % (label, code, expected, absent, output))
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print("OK: %d mutated builds each failed the check" % len(cases))
+        print("OK: %d mutated builds each failed the check" % (len(cases) + len(signature_cases)))
     return 1 if failures else 0
 
 
