@@ -1,8 +1,9 @@
 // The whole uninstaller with one of the two system calls its run must survive made to fail:
 //   seam_runner --no-window | --no-worker-thread | --no-animator-thread | --no-threads
-// or with the bound of each shutdown command shortened:
-//   seam_runner --tool-bound-ms N
-// Installed in place of uninstall.exe, it runs the real run sequence on the installed machine.
+// or with the bound of each shutdown command, or of the native helper, shortened:
+//   seam_runner --tool-bound-ms N | --helper-bound-ms N
+// Installed in place of uninstall.exe, it runs the real run sequence on the installed machine;
+// the 32-bit build's runs as the WOW64 process the shipped file is.
 #include <windows.h>
 
 #include <stdlib.h>
@@ -21,6 +22,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     fault.noAnimatorThread = noThreads || strstr(commandLine, "--no-animator-thread");
     const char* toolBound = strstr(commandLine, "--tool-bound-ms ");
     if (toolBound) gWaitBounds.toolRunMs = (DWORD)atol(toolBound + strlen("--tool-bound-ms "));
+    const char* helperBound = strstr(commandLine, "--helper-bound-ms ");
+    if (helperBound) gWaitBounds.nativeHelperMs = (DWORD)atol(helperBound + strlen("--helper-bound-ms "));
     RunHooks hooks = FailingRunHooks(fault);
     return RunUninstall(instance, showCommand, &hooks);
 }
