@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The README's main command: set-up, the builds, then the shipped 32-bit uninstaller's whole run
 # on a simulated installed 64-bit Windows under Wine, where it runs as a WOW64 process and hands
-# the device and package removal to its native helper. Makes a fresh prefix (out/demo-prefix),
-# installs the package on it with the machine builder, runs the uninstaller from inside its
-# install directory as an
-# installed uninstaller runs, shows the window (on $DISPLAY if set, else on a private Xvfb),
-# saves screenshots at 40 % and 100 % and prints the machine before and after, and the log.
+# the device and package removal to its native helper; like 64-bit Windows, the machine refuses
+# device removal to the 32-bit process, so the adapters' nodes go only through the helper (as the
+# tests' 64-bit machine does, tests/fixtures/wow64_refusal). Makes a fresh prefix
+# (out/demo-prefix), installs the package on it with the machine builder, runs the uninstaller
+# from inside its install directory as an installed uninstaller runs, shows the window (on
+# $DISPLAY if set, else on a private Xvfb), saves screenshots at 40 % and 100 % and prints the
+# machine before and after, and the log.
 set -euo pipefail
 #   UNINSTALL_BUILD_DIR=dir   use that x86_64 build tree (fixtures) instead of build/x86_64
 #   UNINSTALL_SKIP_BUILD=1    skip the set-up and the builds (the trees are already there)
@@ -24,8 +26,9 @@ mkdir -p "$out"
 rm -f "$out"/shot_40.bmp "$out"/shot_100.bmp "$out"/screenshot_40.png "$out"/screenshot_100.png \
       "$out"/install_log.txt "$out"/window_watch.txt "$out"/state_before.txt
 
-# The prefix is made the way the tests make their template, stand-in tools included; it stays
-# afterwards for a look, so what an earlier demo left running in it goes first.
+# The prefix is made the way the tests make their template, stand-in tools and the refusal of
+# device removal to a 32-bit uninstall.exe included; it stays afterwards for a look, so what an
+# earlier demo left running in it goes first.
 echo "== making a fresh Wine prefix: $prefix"
 end_prefix "$prefix"
 make_prefix_like_template "$build" "$prefix"

@@ -187,10 +187,8 @@ TEST(NativeHelper, UnusableHelperFallsBackInProcessWithOneRecord)
 
 // A helper that ends other than with exit code 0 did not do its work, whatever it did before:
 // one fallback record, then the in-process phases, with the in-process end state.
-// Wine starts winedbg for an unhandled exception (it ignores the error mode), and winedbg's crash
-// dialog would wait for a user; with the dialog off it ends the process with the exception's code,
-// as Windows does. A missing DLL ends the process in the loader with STATUS_DLL_NOT_FOUND, under
-// Wine without any dialog.
+// A crash ends the process through winedbg with its dialog off (TurnOffWineCrashDialog); a
+// missing DLL ends it in the loader with STATUS_DLL_NOT_FOUND, under Wine without any dialog.
 struct HelperFailure {
     const char* name;
     const char* image;      // fixture program handed over as the helper's image
@@ -205,12 +203,7 @@ TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
     const HelperFailure& failure = GetParam();
     std::string image = FixtureImage(failure.image);
     ASSERT_GT(image.size(), 1000u) << failure.image;
-    HKEY winedbg;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", 0, NULL, 0,
-                                             KEY_SET_VALUE, NULL, &winedbg, NULL));
-    DWORD off = 0;
-    RegSetValueExA(winedbg, "ShowCrashDialog", 0, REG_DWORD, (const BYTE*)&off, sizeof off);
-    RegCloseKey(winedbg);
+    ASSERT_TRUE(TurnOffWineCrashDialog());
     LogPathForTest("native_failure");
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);

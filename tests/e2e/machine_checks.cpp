@@ -11,14 +11,14 @@
 #include "self_removal_wait.h"
 #include "test_support.h"
 
-void ExpectPackageGone(const MachineState& state)
+static void ExpectPackageGoneWith(const MachineState& state, bool adapterNodesStay)
 {
     EXPECT_EQ(0, state.servicesRegistered);
     EXPECT_EQ(0, state.serviceProcesses);
     EXPECT_FALSE(state.serviceLogExists);
-    EXPECT_EQ(0, state.adapterNodes);
-    int kept = 0;
-    for (const PlantedDevice& device : PlantedDevices()) kept += !device.mustGo;
+    int adapters = 0, kept = 0;
+    for (const PlantedDevice& device : PlantedDevices()) (device.mustGo ? adapters : kept) += 1;
+    EXPECT_EQ(adapterNodesStay ? adapters : 0, state.adapterNodes) << "adapter nodes left";
     EXPECT_EQ(kept, state.keptPlantedNodes) << "a device node that is not the adapter's went";
     EXPECT_EQ(0, state.packageInfs);
     int others = 0;
@@ -32,6 +32,16 @@ void ExpectPackageGone(const MachineState& state)
                                        << Places().decoyInstallDir;
     EXPECT_TRUE(state.decoyUninstallEntry) << "the other Windows kind's entry went: "
                                            << Places().decoyUninstallEntry;
+}
+
+void ExpectPackageGone(const MachineState& state)
+{
+    ExpectPackageGoneWith(state, false);
+}
+
+void ExpectPackageGoneButItsDeviceNodes(const MachineState& state)
+{
+    ExpectPackageGoneWith(state, true);
 }
 
 static std::string Joined(const std::vector<std::string>& items)

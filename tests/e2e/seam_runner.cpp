@@ -1,13 +1,14 @@
 // The whole uninstaller with one of the two system calls its run must survive made to fail:
 //   seam_runner --no-window | --no-worker-thread | --no-animator-thread | --no-threads
-// with the bound of each shutdown command, or of the worker, shortened:
-//   seam_runner --tool-bound-ms N | --worker-bound-ms N
+// with the bound of each shutdown command, of the native helper, or of the worker, shortened:
+//   seam_runner --tool-bound-ms N | --helper-bound-ms N | --worker-bound-ms N
 // or with its in-process device and package phases hanging for good:
 //   seam_runner --removals-hang
 // or with every fresh folder name a same-user program could predict from the process id and
 // the tick already taken (the helper's and the script's folders alike):
 //   seam_runner --names-squatted
-// Installed in place of uninstall.exe, it runs the real run sequence on the installed machine.
+// Installed in place of uninstall.exe, it runs the real run sequence on the installed machine;
+// the 32-bit build's runs as the WOW64 process the shipped file is.
 #include <windows.h>
 
 #include <stdlib.h>
@@ -29,6 +30,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     fault.removalsHang = strstr(commandLine, "--removals-hang") != NULL;
     const char* toolBound = strstr(commandLine, "--tool-bound-ms ");
     if (toolBound) gWaitBounds.toolRunMs = (DWORD)atol(toolBound + strlen("--tool-bound-ms "));
+    const char* helperBound = strstr(commandLine, "--helper-bound-ms ");
+    if (helperBound) gWaitBounds.nativeHelperMs = (DWORD)atol(helperBound + strlen("--helper-bound-ms "));
     const char* workerBound = strstr(commandLine, "--worker-bound-ms ");
     if (workerBound) gWaitBounds.workerMs = (DWORD)atol(workerBound + strlen("--worker-bound-ms "));
     if (strstr(commandLine, "--names-squatted")) {

@@ -1,7 +1,7 @@
 // The whole uninstall of the installed machine when something on the machine is in its way: a
 // held log, a held program file, a missing tool, a notice object it may not open, a reader that
-// never acknowledges, no Windows Temp folder for the native helper. The run still completes,
-// records what went wrong, and leaves the machine uninstalled as far as it could.
+// never acknowledges (the native helper's failures: test_helper_failures.cpp). The run still
+// completes, records what went wrong, and leaves the machine uninstalled as far as it could.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "core/file_cleanup.h"
-#include "core/native_helper.h"
-#include "core/self_removal.h"
 #include "core/service_shutdown.h"
 #include "core/uninstall_notice.h"
 #include "install_tree.h"
@@ -19,7 +17,6 @@
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
-#include "window_checks.h"
 
 // The log held open without sharing cannot be written: its records are lost and the run
 // completes; let go right after the exit, it goes with the rest when the script runs.
@@ -135,39 +132,4 @@ TEST(Faults, ReaderNeverAcknowledges)
     CloseHandle(reader);
     EXPECT_EQ("opened=created command=1 ack=0 acked=0", NoticeReaderReport());
     ExpectMachineUninstalled();
-}
-
-// The Windows Temp folder replaced by a file: the native helper has nowhere to be written. A
-// record says so with the system's error, then the fallback's, the phases run in the
-// uninstaller's own process, and the machine ends as it does when the helper runs, but for the
-// install directory: the self-removal script's protected folder goes in the same place, so
-// there is no script either (its own record, last), and what the clean-up spares stays.
-TEST(Faults, NativeHelperFolderCannotBeMade)
-{
-    ASSERT_TRUE(NativeHelperExpected()) << "only a 32-bit uninstaller on 64-bit Windows has a helper";
-    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
-    std::string temp = WindowsTempPath();
-    RemoveTestTree(temp);
-    ASSERT_FALSE(DirectoryExists(temp));
-    ASSERT_TRUE(WriteWholeFile(temp, "not a folder"));
-    WindowWatch watch;
-    ASSERT_TRUE(watch.Start({"--watch-helper"})) << "the window watch never started";
-    UninstallRun run = RunInstalled("", kSystemDir);
-    ExpectCleanExit(run);
-    std::vector<WatchEvent> events = FinishWatch(watch);
-    std::vector<LogRecord> records = Records(run.log);
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(Formatted(kSelfRemovalNoFolderRecord, temp.c_str(), (DWORD)ERROR_PATH_NOT_FOUND), records.back().text);
-    records.pop_back();
-    ExpectRunRecords(run, records,
-                     {Formatted(kNativeHelperNoFolderRecord, temp.c_str(), (DWORD)ERROR_PATH_NOT_FOUND),
-                      kNativeHelperUnusableRecord});
-    EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
-    ExpectNativeHelperSeen(events, false);
-    Sleep(3000);  // a script, had there been one, would have done its work by now
-    EXPECT_EQ(0, CountSelfRemovalFolders());
-    MachineState after = ReadMachineState();
-    EXPECT_TRUE(after.installDirExists);
-    EXPECT_EQ(3, after.installLogFiles) << "the clean-up spares the .log files";
-    ExpectPackageGone(after);
 }

@@ -1,7 +1,9 @@
 // The whole uninstall of the installed machine by the real executable, watched from outside:
 // the usual machine, an empty one, a second run, and a run given arguments and close requests.
 // Every scenario is its own CTest entry, so each has a fresh prefix of its own. The machine is a
-// 64-bit or a 32-bit Windows; the places the package uses follow its kind.
+// 64-bit or a 32-bit Windows; the places the package uses follow its kind. The 64-bit one refuses
+// device removal to the 32-bit uninstaller, as 64-bit Windows does, so there the adapters' nodes
+// go only if the native helper removed them.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,0 +1,114 @@
+// The native helper failing on the 64-bit machine, which refuses device removal to the 32-bit
+// uninstaller as 64-bit Windows does: the helper cannot be written, or a stand-in the installed
+// uninstaller carries in its place exits with 3, crashes, cannot load or never ends. Each time
+// the run records the failure, removes in-process, where every device removal is refused, and
+// still removes everything else: the adapter nodes stay, and nothing is left in the Windows Temp
+// folder. The machine builder swaps the carried image (a resource of the installed copy), so the
+// shipped bytes run; a helper that never ends is stopped at its bound, which only the 32-bit seam
+// runner can shorten, so that row runs it in place of the shipped file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/native_helper.h"
+#include "machine_checks.h"
+#include "run_records.h"
+#include "scenario.h"
+#include "services.h"
+#include "test_support.h"
+#include "window_checks.h"
+
+namespace {
+
+struct HelperFailure {
+    const char* name;
+    const char* standIn;    // x86_64 fixture carried in place of the helper; NULL: the real one
+    const char* behaviour;  // UNINSTALL_HELPER_STANDIN, which the helper inherits
+    bool shortBound;        // the 32-bit seam runner, the helper's bound cut to three seconds
+    bool noWindowsTemp;     // the Windows Temp folder replaced by a file
+    // What the run records of the failure, before the in-process phases' records.
+    std::vector<std::string> failureRecords;
+};
+
+const HelperFailure kHelperFailures[] = {
+    {"FolderCannotBeMade", NULL, "", false, true, {kNativeHelperUnusableRecord}},
+    {"ExitsWith3", "helper_standin.exe", "exit:3", false, false, {kNativeHelperUnusableRecord}},
+    {"Crashes", "helper_standin.exe", "crash", false, false, {kNativeHelperUnusableRecord}},
+    {"CannotLoad", "helper_missing_dll.exe", "", false, false, {kNativeHelperUnusableRecord}},
+    {"NeverEnds", "helper_standin.exe", "hang", true, false,
+     {kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}},
+};
+
+const char kNotAFolder[] = "not a folder";
+
+void PrintTo(const HelperFailure& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+// The Windows Temp folder's entries, but the service log (the run deletes it), sorted.
+std::vector<std::string> TempEntriesButTheServiceLog()
+{
+    std::vector<std::string> entries;
+    for (const std::string& path : MatchingPaths(WindowsTempPath(), "*"))
+        if (lstrcmpiA(path.c_str(), kServiceLogPath) != 0) entries.push_back(path);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+}  // namespace
+
+class HelperFailures : public ::testing::TestWithParam<HelperFailure> {};
+
+TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
+{
+    const HelperFailure& failure = GetParam();
+    ASSERT_TRUE(NativeHelperExpected()) << "only a 32-bit uninstaller on 64-bit Windows has a helper";
+    MachineOptions options = InstalledOptions();
+    if (failure.shortBound) options.uninstallerSource = I686FixturePath("seam_runner.exe");
+    if (failure.standIn) options.helperStandIn = FixturePath(failure.standIn);
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
+    const std::string temp = WindowsTempPath();
+    if (failure.noWindowsTemp) {
+        RemoveTestTree(temp);
+        ASSERT_FALSE(DirectoryExists(temp));
+        ASSERT_TRUE(WriteWholeFile(temp, kNotAFolder));
+    }
+    const std::vector<std::string> tempBefore = TempEntriesButTheServiceLog();
+    ASSERT_TRUE(TurnOffWineCrashDialog());
+
+    WindowWatch watch;
+    ASSERT_TRUE(watch.Start({"--watch-helper"})) << "the window watch never started";
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);
+    UninstallRun run = RunInstalled(failure.shortBound ? "--helper-bound-ms 3000" : "", kSystemDir);
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
+    ExpectCleanExit(run);
+    std::vector<WatchEvent> events = FinishWatch(watch);
+    ExpectRunRecords(run, Records(run.log), failure.failureRecords, kDeviceNotRemovedRecord);
+    EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
+    ExpectNativeHelperSeen(events, !failure.noWindowsTemp);
+    EXPECT_EQ(0, CountProcessesByImageName(kNativeHelperFileName)) << "the helper still runs";
+
+    if (failure.noWindowsTemp) {
+        // The self-removal script's protected folder goes in the same place, so there is no
+        // script either, and what the clean-up spares stays.
+        Sleep(3000);  // a script, had there been one, would have done its work by now
+        MachineState after = ReadMachineState();
+        EXPECT_TRUE(after.installDirExists);
+        EXPECT_EQ(3, after.installLogFiles) << "the clean-up spares the .log files";
+        ExpectPackageGoneButItsDeviceNodes(after);
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile(temp, &text) && text == kNotAFolder) << "the file in Temp's place changed";
+        return;
+    }
+    ExpectSelfRemoval();
+    ExpectPackageGoneButItsDeviceNodes(ReadMachineState());
+    EXPECT_EQ(tempBefore, TempEntriesButTheServiceLog()) << "the Windows Temp folder did not end as it began";
+}
+
+INSTANTIATE_TEST_SUITE_P(Helper, HelperFailures, ::testing::ValuesIn(kHelperFailures),
+                         [](const ::testing::TestParamInfo<HelperFailure>& info) {
+                             return std::string(info.param.name);
+                         });
