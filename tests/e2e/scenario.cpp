@@ -44,13 +44,6 @@ std::string ToolFolder()
     return std::string(windows) + (NativeHelperExpected() ? "\\syswow64" : "\\system32");
 }
 
-std::string I686FixturePath(const char* name)
-{
-    // The 32-bit build's own fixtures are this build's; the 64-bit build is told where they are.
-    if (sizeof(void*) == 4) return FixturePath(name);
-    return HostPathToWindows(EnvironmentValue("UNINSTALL_I686_FIXTURES_DIR")) + "\\" + name;
-}
-
 std::string UninstallerFixturePath(const char* name)
 {
     return UninstallerIs32Bit() ? I686FixturePath(name) : FixturePath(name);

@@ -4,8 +4,6 @@
 //   BuildMachine(options)         builds it; a fatal failure when a piece cannot be made
 //   NativeHelperExpected()        the run hands devices and packages to the native helper
 //   ToolFolder()                  where the uninstaller under test finds the system's tools
-//   I686FixturePath(name)         a fixture of the 32-bit build, which the 32-bit uninstaller
-//                                 loads or runs in place of this build's own
 //   UninstallerFixturePath(name)  a fixture built as the uninstaller under test is (32 or 64 bits)
 //   RunInstalled(args, dir)       runs the installed uninstaller (at most a minute)
 //   RunOutsideTheInstallDir()     runs the uninstaller under test from where it was built
@@ -30,7 +28,6 @@ MachineOptions InstalledOptions();
 void BuildMachine(const MachineOptions& options);
 bool NativeHelperExpected();
 std::string ToolFolder();
-std::string I686FixturePath(const char* name);
 std::string UninstallerFixturePath(const char* name);
 UninstallRun RunInstalled(const std::string& arguments, const char* currentDirectory);
 UninstallRun RunOutsideTheInstallDir();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/native_helper.h"
+#include "core/self_removal.h"
 #include "machine_checks.h"
 #include "run_records.h"
 #include "scenario.h"
@@ -32,11 +33,16 @@ struct HelperFailure {
     std::vector<std::string> failureRecords;
 };
 
+// The helper's own record, then the fallback's; the folder's row names the Windows Temp folder
+// (filled in by the test, which knows where it is).
 const HelperFailure kHelperFailures[] = {
-    {"FolderCannotBeMade", NULL, "", false, true, {kNativeHelperUnusableRecord}},
-    {"ExitsWith3", "helper_standin.exe", "exit:3", false, false, {kNativeHelperUnusableRecord}},
-    {"Crashes", "helper_standin.exe", "crash", false, false, {kNativeHelperUnusableRecord}},
-    {"CannotLoad", "helper_missing_dll.exe", "", false, false, {kNativeHelperUnusableRecord}},
+    {"FolderCannotBeMade", NULL, "", false, true, {kNativeHelperNoFolderRecord, kNativeHelperUnusableRecord}},
+    {"ExitsWith3", "helper_standin.exe", "exit:3", false, false,
+     {Formatted(kNativeHelperExitCodeRecord, (DWORD)3), kNativeHelperUnusableRecord}},
+    {"Crashes", "helper_standin.exe", "crash", false, false,
+     {Formatted(kNativeHelperExitCodeRecord, (DWORD)EXCEPTION_ACCESS_VIOLATION), kNativeHelperUnusableRecord}},
+    {"CannotLoad", "helper_missing_dll.exe", "", false, false,
+     {Formatted(kNativeHelperExitCodeRecord, (DWORD)STATUS_DLL_NOT_FOUND), kNativeHelperUnusableRecord}},
     {"NeverEnds", "helper_standin.exe", "hang", true, false,
      {kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}},
 };
@@ -86,7 +92,18 @@ TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = FinishWatch(watch);
-    ExpectRunRecords(run, Records(run.log), failure.failureRecords, kDeviceNotRemovedRecord);
+    std::vector<LogRecord> records = Records(run.log);
+    std::vector<std::string> failureRecords = failure.failureRecords;
+    if (failure.noWindowsTemp) {
+        // The self-removal script's protected folder would go in the same place: its record
+        // comes last, after the run's own.
+        failureRecords[0] = Formatted(kNativeHelperNoFolderRecord, temp.c_str(), (DWORD)ERROR_PATH_NOT_FOUND);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(Formatted(kSelfRemovalNoFolderRecord, temp.c_str(), (DWORD)ERROR_PATH_NOT_FOUND),
+                  records.back().text);
+        records.pop_back();
+    }
+    ExpectRunRecords(run, records, failureRecords, kDeviceNotRemovedRecord);
     EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
     ExpectNativeHelperSeen(events, !failure.noWindowsTemp);
     EXPECT_EQ(0, CountProcessesByImageName(kNativeHelperFileName)) << "the helper still runs";
