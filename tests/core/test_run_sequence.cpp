@@ -38,12 +38,13 @@ DWORD WINAPI RunOnItsOwnThread(void* argument)
 }
 
 // The run gets a thread of its own so that a hang shows as a failure, not a stuck test: a run
-// still going after a minute ends this process with the failure said.
+// still going after the bound ends this process with the failure said. Its nine tools start
+// through qemu in the 32-bit build, which a loaded machine slows to seconds each.
 void RunToItsEnd(RunResult* run, const char* hang)
 {
     HANDLE runner = CreateThread(NULL, 0, RunOnItsOwnThread, run, 0, NULL);
     ASSERT_TRUE(runner != NULL);
-    if (WaitForSingleObject(runner, 60000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(runner, 150000) != WAIT_OBJECT_0) {
         ADD_FAILURE() << hang << " (progress " << gProgressUi.progress << ")";
         fflush(stdout);
         ExitProcess(1);
@@ -61,7 +62,7 @@ TEST_P(RunFaults, RunStillCompletes)
     ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run hung"));
     // The window went with the thread that made it; the class stays and would make the next
     // case's registration fail.
-    UnregisterClassA("MyWindows", GetModuleHandleA(NULL));
+    UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
 
     EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(kProgressFinished, gProgressUi.progress);

@@ -5,7 +5,8 @@
 //                                  unchanged (a log the clean-up could not delete)
 //   RemovalRecords()               the worker's records on the installed machine: one per adapter
 //                                  node, then one per driver package of the package
-//   ExpectRecordTimes(run, records)   every record stamped within the run, in time order
+//   ExpectRecordTimes(run, records)   every record stamped within the process's life as the system
+//                                  recorded it, in time order
 //   ExpectRunRecords(run, records, beforeRemovals)
 //                                  the records of a whole run once the clean-up has deleted the old
 //                                  log: the two folders the walk cannot remove (their .log files

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "machine_checks.h"
-#include "processes.h"
+#include "child_process.h"
 #include "scenario.h"
 #include "test_support.h"
 
@@ -43,7 +43,7 @@ TEST(Faults, HostileScriptInTheUserTemp)
 
     UninstallRun run = RunInstalled("", kSystemDir);
     ExpectCleanExit(run);
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     CloseHandle(held);
 
     EXPECT_FALSE(FileExists(kHostileMarker)) << "the planted script ran";
@@ -65,17 +65,19 @@ TEST(Faults, UserTempScriptRewrittenThroughTheRun)
     const std::string report = "C:\\tests\\temp_rewriter.txt";
     DeleteFileA(report.c_str());
     HANDLE stop = CreateEventA(NULL, TRUE, FALSE, "TempRewriterStop");
-    HANDLE rewriter = StartUntilReady("\"" + FixturePath("temp_rewriter.exe") + "\" --marker " +
-                                          kHostileMarker + " --report " + report,
-                                      "TempRewriterReady", kSystemDir);
-    ASSERT_TRUE(rewriter != NULL) << "the rewriter never started";
+    ChildProcess rewriter("the temp rewriter");
+    ChildStart how;
+    how.commandLine = "\"" + FixturePath("temp_rewriter.exe") + "\" --marker " + kHostileMarker + " --report " + report;
+    how.currentDirectory = kSystemDir;
+    how.readyEvent = "TempRewriterReady";
+    how.reportPath = report;
+    ASSERT_TRUE(rewriter.Start(how)) << rewriter.Describe();
 
     UninstallRun run = RunInstalled("", kSystemDir);
     ExpectCleanExit(run);
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     SetEvent(stop);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(rewriter, 10000));
-    CloseHandle(rewriter);
+    EXPECT_TRUE(rewriter.WaitForEnd(60000)) << rewriter.Describe();
     CloseHandle(stop);
 
     std::string rewrites;

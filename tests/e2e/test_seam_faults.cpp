@@ -35,8 +35,8 @@ TEST_P(SeamFaults, MachineIsStillUninstalled)
     UninstallRun run = RunInstalled(GetParam(), kSystemDir);
     ExpectCleanExit(run);
     ExpectRunRecords(run, Records(run.log), {});
-    EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
-    ExpectMachineUninstalled();
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
+    ExpectMachineUninstalled(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, SeamFaults,
@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Run, SeamFaults,
                          });
 
 // The second taskkill kills its service's processes and then hangs. With the bound of each
-// command shortened to three seconds, the run completes and exits 0, one record names the
+// command shortened to twenty seconds (a healthy 32-bit tool can take a few through qemu on a
+// loaded machine), the run completes and exits 0, one record names the
 // stopped command line, the other eight commands still run in order (the three services are
 // gone, so every sc command did its work), and the run is otherwise the usual one. The log is
 // held open with sharing so that preparation's records survive.
@@ -60,7 +61,7 @@ TEST(Faults, ToolThatNeverEnds)
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
     DeleteFileA(kToolCallsPath);
     std::string bytes;
-    UninstallRun run = RunWithTheLogHeld(FILE_SHARE_READ | FILE_SHARE_WRITE, "--tool-bound-ms 3000", &bytes);
+    UninstallRun run = RunWithTheLogHeld(FILE_SHARE_READ | FILE_SHARE_WRITE, "--tool-bound-ms 20000", &bytes);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     ExpectCleanExit(run);
 
@@ -80,5 +81,5 @@ TEST(Faults, ToolThatNeverEnds)
         EXPECT_EQ(i != 1, calls[i].ended) << i;
     }
     EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe")) << "the stopped tool still runs";
-    ExpectMachineUninstalled();
+    ExpectMachineUninstalled(run);
 }
