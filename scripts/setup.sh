@@ -40,10 +40,14 @@ add_backports() {
     echo "setup: added bookworm-backports from $mirror"
 }
 
+# fonts-wine holds Wine's own System font, the one Windows draws a static control's text with when
+# its program sets no font; without it Wine falls back to a wider face, and the progress window's
+# percentage no longer fits its label.
 packages=(
   cmake make
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine64
+  fonts-wine
   xvfb x11-utils imagemagick
   googletest
   python3 file bc binutils

@@ -40,12 +40,13 @@ DWORD WINAPI RunOnItsOwnThread(void* argument)
 }
 
 // The run gets a thread of its own so that a hang shows as a failure, not a stuck test: a run
-// still going after a minute ends this process with the failure said.
+// still going after the bound ends this process with the failure said. Its nine tools start
+// through qemu in the 32-bit build, which a loaded machine slows to seconds each.
 void RunToItsEnd(RunResult* run, const char* hang)
 {
     HANDLE runner = CreateThread(NULL, 0, RunOnItsOwnThread, run, 0, NULL);
     ASSERT_TRUE(runner != NULL);
-    if (WaitForSingleObject(runner, 60000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(runner, 150000) != WAIT_OBJECT_0) {
         ADD_FAILURE() << hang << " (progress " << gProgressUi.progress << ")";
         fflush(stdout);
         ExitProcess(1);
@@ -63,7 +64,7 @@ TEST_P(RunFaults, RunStillCompletes)
     ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run hung"));
     // The window went with the thread that made it; the class stays and would make the next
     // case's registration fail.
-    UnregisterClassA("MyWindows", GetModuleHandleA(NULL));
+    UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
 
     EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(kProgressFinished, gProgressUi.progress);
@@ -175,8 +176,8 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
     for (bool window : {false, true}) {
         SCOPED_TRACE(window ? "with the window" : "without the window");
         // The last case's script must not remove the install directory during this one.
-        for (int i = 0; i < 400 && !WindowsTempEntries(kSelfRemovalFolderPrefix).empty(); ++i) Sleep(50);
-        ASSERT_TRUE(WindowsTempEntries(kSelfRemovalFolderPrefix).empty()) << "the last script never ended";
+        ASSERT_GE(WaitUntilGone({WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"}, 60000), 0)
+            << "the last script never ended";
         // The run's log is the install directory's; a spared .log keeps the folder through the
         // clean-up, so that the record has somewhere to go.
         FillInstallPaths(&gInstallPaths, Is64BitSystem());

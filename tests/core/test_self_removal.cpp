@@ -16,11 +16,16 @@
 #include "install_log.h"
 #include "install_tree.h"
 #include "planted_marker.h"
+#include "child_process.h"
 #include "test_support.h"
 
 namespace {
 
 const char kMarker[] = "C:\\tests\\hostile_marker.txt";
+
+// The script's "timeout /t 2": its targets cannot go sooner after the launch (a little is left
+// for the clock's grain).
+const double kScriptWaitMs = 1990;
 
 std::string ExpectedScript(const std::string& timeoutPath, const std::string& installDir,
                            const std::string& scriptPath, const std::string& scriptFolder,
@@ -50,27 +55,20 @@ std::vector<std::string> ScriptFolders(const std::string& parent)
     return MatchingPaths(parent, std::string(kSelfRemovalFolderPrefix) + "-*");
 }
 
-// Polls until the install directory and every script folder under parent are gone; false after
-// 20 s.
-bool WaitUntilGone(const std::string& installDir, const std::string& parent)
+// Bounded waits leave room for the interpreter and its timeout, which may start through qemu.
+const DWORD kGoneBoundMs = 60000;
+
+// The script's targets: the install directory and every script folder under parent.
+std::vector<std::string> ScriptTargets(const std::string& installDir, const std::string& parent)
 {
-    for (int i = 0; i < 400; ++i) {
-        if (!DirectoryExists(installDir) && ScriptFolders(parent).empty()) return true;
-        Sleep(50);
-    }
-    return false;
+    return {installDir, parent + "\\" + kSelfRemovalFolderPrefix + "-*"};
 }
 
-// Polls until none of the paths exists; false after 20 s.
-bool WaitUntilPathsGone(const std::vector<std::string>& paths)
+// Until the script's targets are gone: the milliseconds from since, or -1 at the bound.
+double WaitUntilScriptDone(const std::string& installDir, const std::string& parent,
+                           const FILETIME* since = nullptr)
 {
-    for (int i = 0; i < 400; ++i) {
-        bool any = false;
-        for (const std::string& path : paths) any = any || GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-        if (!any) return true;
-        Sleep(50);
-    }
-    return false;
+    return WaitUntilGone(ScriptTargets(installDir, parent), kGoneBoundMs, since);
 }
 
 int LaunchWatched(const InstallPaths& paths, const std::string& parent)
@@ -139,6 +137,7 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
                                              "logs\\Tarveqmodsvc.log", ".config", "install_log.txt"}));
     InstallPaths paths = PathsFor(installDir);
     gFolderCreationWatch = FolderCreationWatch();
+    const FILETIME launched = SystemTimeNow();
 
     ASSERT_EQ(kSelfRemovalStarted, LaunchWatched(paths, parent));
 
@@ -151,9 +150,9 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(script, &bytes));
     EXPECT_EQ(ExpectedScript(SystemFilePath("timeout.exe"), installDir, script, folder, "\r\n"), bytes);
-    Sleep(1000);
-    EXPECT_TRUE(DirectoryExists(installDir)) << "the script did not wait";
-    EXPECT_TRUE(WaitUntilGone(installDir, parent));
+    double goneAfterMs = WaitUntilScriptDone(installDir, parent, &launched);
+    EXPECT_GE(goneAfterMs, 0) << "still there: " << ::testing::PrintToString(PathsThere(ScriptTargets(installDir, parent)));
+    EXPECT_GE(goneAfterMs, kScriptWaitMs) << "the script did not wait";
     EXPECT_FALSE(DirectoryExists(folder)) << "the script's folder was left behind";
     EXPECT_TRUE(DirectoryExists("C:\\tests\\throwaway dir"));
     ASSERT_TRUE(ReadWholeFile(oldScript, &bytes));
@@ -175,7 +174,7 @@ TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
     EXPECT_EQ(std::vector<std::string>{"uninstall_temp.bat"}, ListInstallTree(folders[0]));
-    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
+    EXPECT_GE(WaitUntilScriptDone(installDir, WindowsTempPath()), 0);
 }
 
 // An installed uninstaller is usually started from its own folder. A script that inherited that
@@ -193,7 +192,7 @@ TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
     SetCurrentDirectoryA(previous);  // as the uninstaller's own exit lets go of the folder
 
     ASSERT_EQ(kSelfRemovalStarted, launched);
-    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
+    EXPECT_GE(WaitUntilScriptDone(installDir, WindowsTempPath()), 0);
 }
 
 TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
@@ -205,7 +204,7 @@ TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
     EXPECT_TRUE(FileExists(folders[0] + "\\uninstall_temp.bat"));
-    EXPECT_TRUE(WaitUntilGone(paths.installDir, WindowsTempPath()));
+    EXPECT_GE(WaitUntilScriptDone(paths.installDir, WindowsTempPath()), 0);
 }
 
 // Every failure to make the script's folder is recorded with the system's error and returns
@@ -283,8 +282,9 @@ TEST(SelfRemovalRun, ScriptThatCannotBeWrittenIsRecordedWithItsError)
     EXPECT_EQ(std::vector<std::string>{Formatted(kSelfRemovalNotWrittenRecord, script.c_str(),
                                                  (DWORD)ERROR_ACCESS_DENIED)},
               LogRecordTexts(log));
-    Sleep(3000);
-    EXPECT_TRUE(DirectoryExists(installDir)) << "a script ran";
+    // No script was written, so none can run: the planted entry is still what stands there.
+    EXPECT_TRUE(DirectoryExists(script)) << "something else stands where the script would be";
+    EXPECT_TRUE(DirectoryExists(installDir));
 }
 
 // Without the command interpreter the script cannot start: the failure is recorded with the
@@ -327,10 +327,10 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     InstallPaths paths = PathsFor(installDir);
 
     ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
-    bool gone = WaitUntilGone(installDir, WindowsTempPath());
+    double gone = WaitUntilScriptDone(installDir, WindowsTempPath());
     CloseHandle(held);
 
-    EXPECT_TRUE(gone);
+    EXPECT_GE(gone, 0);
     EXPECT_FALSE(FileExists(kMarker)) << "the planted script ran";
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(planted, &bytes));
@@ -356,11 +356,12 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
     const std::string installDir = "C:\\tests\\throwaway planted\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
     InstallPaths paths = PathsFor(installDir);
+    const FILETIME launched = SystemTimeNow();
 
     ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
-    Sleep(1000);
-    EXPECT_TRUE(DirectoryExists(installDir)) << "the system's timeout did not wait";
-    EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
+    double goneAfterMs = WaitUntilScriptDone(installDir, WindowsTempPath(), &launched);
+    EXPECT_GE(goneAfterMs, 0);
+    EXPECT_GE(goneAfterMs, kScriptWaitMs) << "the system's timeout did not wait";
 
     EXPECT_FALSE(FileExists(kMarker)) << "a planted program ran";
     for (const std::string& path : planted) DeleteFileA(path.c_str());
@@ -392,14 +393,15 @@ TEST(SelfRemovalSafety, UserPathAndPathextNeverPickTheTimeout)
         SetEnvironmentVariableA("PATH", (path + ";" + folder).c_str());
         SetEnvironmentVariableA("PATHEXT", userPathext);
 
+        const FILETIME launchedAt = SystemTimeNow();
         int launched = LaunchSelfRemoval(&paths);
         SetEnvironmentVariableA("PATH", path.c_str());
         SetEnvironmentVariableA("PATHEXT", pathext.empty() ? NULL : pathext.c_str());
 
         ASSERT_EQ(kSelfRemovalStarted, launched);
-        Sleep(1000);
-        EXPECT_TRUE(DirectoryExists(installDir)) << "the system's timeout did not wait";
-        EXPECT_TRUE(WaitUntilGone(installDir, WindowsTempPath()));
+        double goneAfterMs = WaitUntilScriptDone(installDir, WindowsTempPath(), &launchedAt);
+        EXPECT_GE(goneAfterMs, 0);
+        EXPECT_GE(goneAfterMs, kScriptWaitMs) << "the system's timeout did not wait";
         std::string ran;
         EXPECT_FALSE(ReadWholeFile(kPlantedMarker, &ran)) << "a planted program ran: " << ran;
     }
@@ -426,7 +428,7 @@ TEST(SelfRemovalSafety, NameTakenFirstIsNeverUsed)
     EXPECT_NE(tried[0], tried[2]);
     EXPECT_NE(tried[1], tried[2]);
     EXPECT_TRUE(FileExists(tried[2] + "\\uninstall_temp.bat"));
-    EXPECT_TRUE(WaitUntilPathsGone({installDir, tried[2]}));
+    EXPECT_GE(WaitUntilGone({installDir, tried[2]}, kGoneBoundMs), 0);
     EXPECT_EQ(std::vector<std::string>{"planted.txt"}, ListInstallTree(tried[0]));
     EXPECT_TRUE(FileExists(tried[1]));
 }

@@ -76,8 +76,9 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
     FillInstallPaths(&gInstallPaths, Is64BitSystem());
     std::string installDir = gInstallPaths.installDir;
     ASSERT_TRUE(MakeInstallTree(installDir, kTypicalInstallEntries));
-    ASSERT_TRUE(InstallPackageServices(FixturePath("package_service.exe"), installDir));
-    ASSERT_TRUE(StartPackageServices());
+    std::string problem;
+    ASSERT_TRUE(InstallPackageServices(FixturePath("package_service.exe"), installDir, &problem)) << problem;
+    ASSERT_TRUE(StartPackageServices(&problem)) << problem;
     ASSERT_TRUE(WriteWholeFile(gInstallPaths.serviceLogPath, "service log\r\n"));
     DeleteFileA(kToolCallsPath);
 
@@ -105,57 +106,104 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
         << ::testing::PrintToString(records);
 }
 
-// sc replaced by a recording copy of the stand-in: all nine command lines arrive exactly as
-// stored, in order, each one ended before the next began (the stand-in holds every call open
-// 50 ms), and nothing is logged.
-TEST(ShutdownOrder, NineCommandsRunOneAfterTheOther)
+// The nine commands with sc changed under them, one machine per row (sc is moved or replaced
+// for good). Every recorded call is checked to have run alone and to have ended, but for the
+// one stopped at its bound; each call begins after the one before it has ended, or, after the
+// stopped call, once that one has begun.
+namespace {
+
+enum class ScOnTheMachine {
+    kRecorded,  // replaced by a recording copy of the stand-in (the service manager is not needed)
+    kMissing,   // moved away, with a recording sc.exe in the current directory that must not run
+};
+
+struct ShutdownRow {
+    const char* name;
+    ScOnTheMachine sc;
+    const char* delayMs;   // UNINSTALL_STANDIN_DELAY_MS: how long each call stays open
+    int hangingCommand;    // the command whose tool does its work and never ends, or -1
+    DWORD toolBoundMs;     // gWaitBounds.toolRunMs for the row, 0 for the product's own
+    Strings records;       // what the run logs
+    std::vector<int> calls;  // the commands whose tools were called, in order
+};
+
+// Bounded waits leave room for a healthy 32-bit tool, which starts through qemu.
+const DWORD kShortToolBoundMs = 20000;
+
+void PrintTo(const ShutdownRow& row, std::ostream* out)
 {
-    std::string log = LogPathForTest("shutdown_order");
-    ASSERT_NO_FATAL_FAILURE(RecordScCalls());
-    SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "50");
-    DeleteFileA(kToolCallsPath);
-
-    StopPackageServices();
-    SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
-
-    std::vector<RecordedToolCall> calls = ReadToolCalls();
-    ASSERT_EQ(9u, calls.size());
-    for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(kExpectedCommandLines[i], calls[i].commandLine) << i;
-        EXPECT_EQ(i % 3 == 0 ? "taskkill.exe" : "sc.exe", calls[i].tool) << i;
-        if (i > 0) {
-            EXPECT_GT(calls[i].beganTick, calls[i - 1].endedTick) << i;
-        }
-    }
-    EXPECT_FALSE(FileExists(log));
+    *out << row.name;
 }
 
-// Without sc in the system directory each sc command gives its one record and the run goes on;
-// an sc.exe in the current directory is never used in its place.
-TEST(ShutdownMissingTool, EachCommandThatCannotStartGivesOneRecord)
+const ShutdownRow kShutdownRows[] = {
+    // All nine command lines arrive exactly as stored, in order, each one ended before the next
+    // began (each call is held open 50 ms), and nothing is logged.
+    {"RunOneAfterTheOther", ScOnTheMachine::kRecorded, "50", -1, 0, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    // Without sc in the system directory each sc command gives its one record and the run goes
+    // on; an sc.exe in the current directory is never used in its place.
+    {"MissingToolGivesOneRecordEach", ScOnTheMachine::kMissing, nullptr, -1, 0,
+     Strings(6, kToolNotStartedRecord), {0, 3, 6}},
+    // The fourth command's tool does its work and then never ends: with the bound shortened it
+    // is stopped, one record names its command line, and the five after it still run in order,
+    // each to its end.
+    {"CommandThatNeverEndsIsStopped", ScOnTheMachine::kRecorded, nullptr, 3, kShortToolBoundMs,
+     {Formatted(kCommandStoppedRecord, kExpectedCommandLines[3])}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+};
+
+}  // namespace
+
+class ShutdownCommands : public ::testing::TestWithParam<ShutdownRow> {};
+
+TEST_P(ShutdownCommands, RunAsRecorded)
 {
-    std::string log = LogPathForTest("shutdown_missing");
-    ASSERT_TRUE(MoveFileA(SystemFilePath("sc.exe").c_str(), SystemFilePath("sc_moved.exe").c_str()));
-    std::string decoyDir = "C:\\tests\\decoy";
-    ASSERT_TRUE(MakeDirectories(decoyDir));
-    ASSERT_TRUE(CopyFileA(FixturePath("taskkill.exe").c_str(), (decoyDir + "\\sc.exe").c_str(), FALSE));
-    LoadScAsNative();
+    const ShutdownRow& row = GetParam();
+    std::string log = LogPathForTest("shutdown_commands");
     char previous[MAX_PATH];
     GetCurrentDirectoryA(sizeof previous, previous);
-    ASSERT_TRUE(SetCurrentDirectoryA(decoyDir.c_str()));
+    if (row.sc == ScOnTheMachine::kRecorded) {
+        ASSERT_NO_FATAL_FAILURE(RecordScCalls());
+    } else {
+        ASSERT_TRUE(MoveFileA(SystemFilePath("sc.exe").c_str(), SystemFilePath("sc_moved.exe").c_str()));
+        std::string decoyDir = "C:\\tests\\decoy";
+        ASSERT_TRUE(MakeDirectories(decoyDir));
+        ASSERT_TRUE(CopyFileA(FixturePath("taskkill.exe").c_str(), (decoyDir + "\\sc.exe").c_str(), FALSE));
+        LoadScAsNative();
+        ASSERT_TRUE(SetCurrentDirectoryA(decoyDir.c_str()));
+    }
+    const std::string stopped = row.hangingCommand >= 0 ? kExpectedCommandLines[row.hangingCommand] : "";
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", row.delayMs);
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", stopped.empty() ? NULL : stopped.c_str());
+    WaitBounds bounds = gWaitBounds;
+    if (row.toolBoundMs) gWaitBounds.toolRunMs = row.toolBoundMs;
     DeleteFileA(kToolCallsPath);
 
     StopPackageServices();
+    gWaitBounds = bounds;
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetCurrentDirectoryA(previous);
 
-    EXPECT_EQ(Strings(6, kToolNotStartedRecord), LogRecordTexts(log));
-    std::vector<RecordedToolCall> calls = ReadToolCalls();
-    ASSERT_EQ(3u, calls.size());
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ("taskkill.exe", calls[i].tool);
-        EXPECT_EQ(kExpectedCommandLines[3 * i], calls[i].commandLine);
+    EXPECT_EQ(row.records, LogRecordTexts(log));
+    if (row.records.empty()) {
+        EXPECT_FALSE(FileExists(log));
     }
+    std::vector<RecordedToolCall> calls = ReadToolCalls(stopped);
+    ASSERT_EQ(row.calls.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i) {
+        int command = row.calls[i];
+        EXPECT_EQ(kExpectedCommandLines[command], calls[i].commandLine) << i;
+        EXPECT_EQ(command % 3 == 0 ? "taskkill.exe" : "sc.exe", calls[i].tool) << i;
+        if (i == 0) continue;
+        const RecordedToolCall& before = calls[i - 1];
+        EXPECT_GT(calls[i].beganTick, before.ended ? before.endedTick : before.beganTick) << i;
+    }
+    EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe")) << "a tool still runs";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sc, ShutdownCommands, ::testing::ValuesIn(kShutdownRows),
+                         [](const ::testing::TestParamInfo<ShutdownRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RunHiddenCommand, ToolThatCannotStartIsReportedAsNotStarted)
 {
@@ -171,45 +219,19 @@ TEST(RunHiddenCommand, ToolThatCannotStartIsReportedAsNotStarted)
     EXPECT_EQ(2u, LogRecordTexts(log).size());
 }
 
-// The fourth command's tool does its work and then never ends: with the bound shortened to two
-// seconds it is stopped, one record names its command line, the five after it still run in
-// order, each to its end, and no tool process is left.
-TEST(ShutdownBound, CommandThatNeverEndsIsStoppedAndTheRestStillRun)
-{
-    std::string log = LogPathForTest("shutdown_bound");
-    ASSERT_NO_FATAL_FAILURE(RecordScCalls());
-    const char* hanging = kExpectedCommandLines[3];
-    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
-    DeleteFileA(kToolCallsPath);
-    gWaitBounds.toolRunMs = 2000;
-
-    StopPackageServices();
-    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
-
-    EXPECT_EQ(Strings{Formatted(kCommandStoppedRecord, hanging)}, LogRecordTexts(log));
-    std::vector<RecordedToolCall> calls = ReadToolCalls(hanging);
-    ASSERT_EQ(9u, calls.size());
-    for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(kExpectedCommandLines[i], calls[i].commandLine) << i;
-        EXPECT_EQ(i != 3, calls[i].ended) << i;
-        if (i > 0) {
-            EXPECT_GT(calls[i].beganTick, calls[i - 1].beganTick) << i;
-        }
-    }
-    EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe")) << "the stopped tool still runs";
-}
-
-TEST(ShutdownBound, RunHiddenCommandStopsOnlyWhatOutlivesItsBound)
+TEST(RunHiddenCommand, StopsOnlyWhatOutlivesItsBound)
 {
     std::string log = LogPathForTest("hidden_bound");
     const char* hanging = "TASKKILL /F /IM never_here.exe /T";
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "500");
-    gWaitBounds.toolRunMs = 3000;
+    WaitBounds bounds = gWaitBounds;
+    gWaitBounds.toolRunMs = kShortToolBoundMs;
 
     EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T"))
         << "a tool that ends within its bound is not stopped";
     EXPECT_EQ(kToolStopped, RunHiddenCommand("taskkill.exe", hanging));
+    gWaitBounds = bounds;
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "core/uninstall_notice.h"
+#include "fixture_reports.h"
 #include "install_log.h"
 #include "test_support.h"
 
@@ -17,50 +19,29 @@ using Strings = std::vector<std::string>;
 
 const char kReport[] = "C:\\tests\\notice_reader.txt";
 
-struct Reader {
-    PROCESS_INFORMATION process = {};
-    bool started = false;
-};
-
-// Starts the reader and waits until it holds the object (or gives up after 10 s).
-Reader StartReader(const std::string& arguments)
+// Starts the reader through the harness's door and waits until it holds the object.
+void StartReader(ChildProcess* reader, const std::string& arguments)
 {
-    DeleteFileA(kReport);
-    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "TarveqNoticeReaderReady");
-    ResetEvent(ready);
-    Reader reader;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    std::string commandLine = "\"" + FixturePath("notice_reader.exe") + "\" " + arguments;
-    reader.started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL,
-                                    NULL, &startup, &reader.process) != FALSE;
-    if (reader.started) {
-        HANDLE either[2] = {ready, reader.process.hProcess};
-        WaitForMultipleObjects(2, either, FALSE, 10000);
-    }
-    CloseHandle(ready);
-    return reader;
+    ChildStart how;
+    how.commandLine = "\"" + FixturePath("notice_reader.exe") + "\" " + arguments;
+    how.readyEvent = kNoticeReaderReadyEvent;
+    how.reportPath = kReport;
+    ASSERT_TRUE(reader->Start(how)) << reader->Describe();
 }
 
-// Waits for the reader to end; its exit code, its report line.
-DWORD FinishReader(Reader* reader, std::string* report)
+// Waits for the reader to end, which must be with exit code 0; its report line.
+std::string FinishReader(ChildProcess* reader)
 {
-    DWORD code = 99;
-    if (!reader->started) return code;
-    if (WaitForSingleObject(reader->process.hProcess, 15000) != WAIT_OBJECT_0)
-        TerminateProcess(reader->process.hProcess, 98);
-    GetExitCodeProcess(reader->process.hProcess, &code);
-    CloseHandle(reader->process.hProcess);
-    CloseHandle(reader->process.hThread);
-    ReadWholeFile(kReport, report);
-    while (!report->empty() && (report->back() == '\n' || report->back() == '\r')) report->pop_back();
-    return code;
+    EXPECT_TRUE(reader->WaitForEnd(60000) && reader->EndedWith(0)) << reader->Describe();
+    std::string report;
+    ReadWholeFile(kReport, &report);
+    while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.pop_back();
+    return report;
 }
 
 bool WaitForAck(const NoticeWords* view)
 {
-    for (int i = 0; i < 10000 && view->ack != 1; ++i) Sleep(1);
-    return view->ack == 1;
+    return WaitUntil([&] { return view->ack == 1; }, 60000) >= 0;
 }
 
 bool IsUnmapped(const void* view)
@@ -121,12 +102,10 @@ TEST(UninstallNotice, LiveObjectHasExactlyTheThreeEntriesAndAReaderSeesIt)
     ASSERT_TRUE(GetHandleInformation(notice.mapping, &flags));
     EXPECT_EQ(0u, flags & HANDLE_FLAG_INHERIT);
 
-    Reader reader = StartReader("--wait-ms 10000");
-    ASSERT_TRUE(reader.started);
+    ChildProcess reader("the notice reader");
+    ASSERT_NO_FATAL_FAILURE(StartReader(&reader, "--wait-ms 60000"));
     EXPECT_TRUE(WaitForAck(notice.view));
-    std::string report;
-    EXPECT_EQ(0u, FinishReader(&reader, &report));
-    EXPECT_EQ("opened=existing command=1 ack=1 acked=1", report);
+    EXPECT_EQ("opened=existing command=1 ack=1 acked=1", FinishReader(&reader));
 
     NoticeWords* view = notice.view;
     CloseUninstallNotice(notice);
@@ -137,17 +116,15 @@ TEST(UninstallNotice, LiveObjectHasExactlyTheThreeEntriesAndAReaderSeesIt)
 
 TEST(UninstallNotice, ObjectAReaderMadeFirstIsReused)
 {
-    Reader reader = StartReader("--create --no-ack --wait-ms 10000 --hold-ms 200");
-    ASSERT_TRUE(reader.started);
+    ChildProcess reader("the notice reader");
+    ASSERT_NO_FATAL_FAILURE(StartReader(&reader, "--create --no-ack --wait-ms 60000 --hold-ms 200"));
     UninstallNotice notice = {};
     OpenUninstallNotice(&notice);
     ASSERT_NE(nullptr, notice.view);
     EXPECT_EQ(1, notice.view->command);
     EXPECT_EQ(0, notice.view->ack);
-    std::string report;
-    EXPECT_EQ(0u, FinishReader(&reader, &report));
     // The reader filled both words with 7 and then saw the uninstaller's 1 and 0.
-    EXPECT_EQ("opened=created command=1 ack=0 acked=0", report);
+    EXPECT_EQ("opened=created command=1 ack=0 acked=0", FinishReader(&reader));
     CloseUninstallNotice(notice);
 }
 

@@ -1,6 +1,5 @@
 // Device-node removal when the Setup API fails: the phase runs through its call table with the
 // real Wine calls underneath and one of them made to fail, on nodes made in the test prefix.
-// Each test is its own CTest entry: a failing run leaves adapter nodes behind.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <setupapi.h>
@@ -89,98 +88,86 @@ BOOL WINAPI DestroyList(HDEVINFO devices)
 const DeviceSetupCalls kFaultyCalls = {GetClassDevs, EnumDeviceInfo, GetProperty, RemoveDevice,
                                        DestroyList};
 
-class DeviceFaults : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(CreateDeviceNode(kAdapter, {"USB\\VID_3A5C&PID_8A61&REV_0300"}));
-        ASSERT_TRUE(CreateDeviceNode(kDoubleAdapter,
-                                     {"USB\\VID_3A5C&PID_8A63&REV_0300", "USB\\VID_3A5C&PID_8A63&REV_0200"}));
-        log_ = LogPathForTest("device_faults");
-    }
-    std::vector<std::string> Records() { return LogRecordTexts(log_); }
+const int kAny = -1;
 
-    std::string log_;
+// One Setup API failure, what the phase returns and records, and which of the two planted
+// adapters (kAdapter, kDoubleAdapter) are still there afterwards.
+struct DeviceFaultRow {
+    const char* name;
+    Faults faults;
+    DWORD result;
+    std::vector<std::string> records;
+    int propertyCalls;  // kAny when the count does not matter
+    int destroyCalls;
+    bool adapterStays, doubleAdapterStays;
+};
+
+Faults NoDeviceSet() { Faults f; f.noDeviceSet = true; return f; }
+Faults PropertyError(DWORD error, bool onlyWithBuffer)
+{
+    Faults f;
+    f.propertyError = error;
+    f.propertyFailsOnlyWithBuffer = onlyWithBuffer;
+    return f;
+}
+Faults SizeNeverFits() { Faults f; f.propertySizeNeverFits = true; return f; }
+Faults FirstAnswerTooSmall() { Faults f; f.propertyFirstAnswerTooSmall = true; return f; }
+Faults EnumerationFails(DWORD error) { Faults f; f.enumFailsAt = 0; f.enumError = error; return f; }
+Faults RemovalFails() { Faults f; f.removalFails = true; return f; }
+
+void PrintTo(const DeviceFaultRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const DeviceFaultRow kDeviceFaultRows[] = {
+    {"NoDeviceSetIsRecordedAndGivesZero", NoDeviceSet(), 0, {kNoDeviceSetRecord}, 0, 0, true, true},
+    // The first node's read fails: no further node is read.
+    {"PropertyReadFailureEndsTheEnumeration", PropertyError(ERROR_ACCESS_DENIED, false),
+     ERROR_ACCESS_DENIED, {kPropertyReadFailedRecord}, 1, 1, true, true},
+    {"PropertyReadFailureAfterTheSizeQueryEndsTheEnumeration", PropertyError(ERROR_GEN_FAILURE, true),
+     ERROR_GEN_FAILURE, {kPropertyReadFailedRecord}, 2, 1, true, true},
+    // One size query, one read with the size given, then stop.
+    {"SizeThatNeverFitsEndsInsteadOfLooping", SizeNeverFits(), ERROR_INSUFFICIENT_BUFFER,
+     {kPropertyReadFailedRecord}, 2, 1, true, true},
+    // The double adapter matches twice: removed once, and the second attempt fails.
+    {"GrowingPropertyIsReadAgainAtItsNewSize", FirstAnswerTooSmall(), ERROR_NO_MORE_ITEMS,
+     {kDeviceRemovedRecord, kDeviceRemovedRecord, kDeviceNotRemovedRecord}, kAny, 1, false, false},
+    // The enumeration's error is recorded only when it is a real error.
+    {"EnumerationErrorInvalidHandleIsRecorded", EnumerationFails(ERROR_INVALID_HANDLE), ERROR_INVALID_HANDLE,
+     {kEnumerationFailedRecord}, 0, 1, true, true},
+    {"EnumerationEndIsNotAnError", EnumerationFails(ERROR_NO_MORE_ITEMS), ERROR_NO_MORE_ITEMS, {}, 0, 1, true, true},
+    {"EnumerationWithoutErrorCodeIsNotAnError", EnumerationFails(0), 0, {}, 0, 1, true, true},
+    {"FailedRemovalIsRecordedForEveryMatchAndTheNodeStays", RemovalFails(), ERROR_NO_MORE_ITEMS,
+     std::vector<std::string>(3, kDeviceNotRemovedRecord), kAny, 1, true, true},
 };
 
 }  // namespace
 
-TEST_F(DeviceFaults, NoDeviceSetIsRecordedAndGivesZero)
-{
-    gFaults.noDeviceSet = true;
-    EXPECT_EQ(0u, RemoveAdapterDevicesWith(&kFaultyCalls));
-    EXPECT_EQ(std::vector<std::string>{kNoDeviceSetRecord}, Records());
-    EXPECT_EQ(0, gDestroyCalls);
-    EXPECT_TRUE(DeviceNodeExists(kAdapter));
-}
+// A failing run leaves adapter nodes behind: each row runs on a machine of its own.
+class DeviceFaults : public ::testing::TestWithParam<DeviceFaultRow> {};
 
-TEST_F(DeviceFaults, PropertyReadFailureEndsTheEnumeration)
+TEST_P(DeviceFaults, PhaseEndsAsRecorded)
 {
-    gFaults.propertyError = ERROR_ACCESS_DENIED;
-    EXPECT_EQ((DWORD)ERROR_ACCESS_DENIED, RemoveAdapterDevicesWith(&kFaultyCalls));
-    EXPECT_EQ(1, gPropertyCalls) << "no further node is read";
-    EXPECT_EQ(std::vector<std::string>{kPropertyReadFailedRecord}, Records());
-    EXPECT_EQ(1, gDestroyCalls);
-    EXPECT_TRUE(DeviceNodeExists(kAdapter));
-    EXPECT_TRUE(DeviceNodeExists(kDoubleAdapter));
-}
+    const DeviceFaultRow& row = GetParam();
+    ASSERT_TRUE(CreateDeviceNode(kAdapter, {"USB\\VID_3A5C&PID_8A61&REV_0300"}));
+    ASSERT_TRUE(CreateDeviceNode(kDoubleAdapter,
+                                 {"USB\\VID_3A5C&PID_8A63&REV_0300", "USB\\VID_3A5C&PID_8A63&REV_0200"}));
+    std::string log = LogPathForTest("device_faults");
+    gFaults = row.faults;
 
-TEST_F(DeviceFaults, PropertyReadFailureAfterTheSizeQueryEndsTheEnumeration)
-{
-    gFaults.propertyError = ERROR_GEN_FAILURE;
-    gFaults.propertyFailsOnlyWithBuffer = true;
-    EXPECT_EQ((DWORD)ERROR_GEN_FAILURE, RemoveAdapterDevicesWith(&kFaultyCalls));
-    EXPECT_EQ(2, gPropertyCalls);
-    EXPECT_EQ(std::vector<std::string>{kPropertyReadFailedRecord}, Records());
-    EXPECT_EQ(1, gDestroyCalls);
-}
+    EXPECT_EQ(row.result, RemoveAdapterDevicesWith(&kFaultyCalls));
 
-TEST_F(DeviceFaults, SizeThatNeverFitsEndsInsteadOfLooping)
-{
-    gFaults.propertySizeNeverFits = true;
-    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, RemoveAdapterDevicesWith(&kFaultyCalls));
-    EXPECT_EQ(2, gPropertyCalls) << "one size query, one read with the size given, then stop";
-    EXPECT_EQ(std::vector<std::string>{kPropertyReadFailedRecord}, Records());
-    EXPECT_TRUE(DeviceNodeExists(kAdapter));
-}
-
-TEST_F(DeviceFaults, GrowingPropertyIsReadAgainAtItsNewSize)
-{
-    gFaults.propertyFirstAnswerTooSmall = true;
-    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevicesWith(&kFaultyCalls));
-    EXPECT_FALSE(DeviceNodeExists(kAdapter));
-    EXPECT_FALSE(DeviceNodeExists(kDoubleAdapter));
-    EXPECT_EQ((std::vector<std::string>{kDeviceRemovedRecord, kDeviceRemovedRecord, kDeviceNotRemovedRecord}),
-              Records());
-}
-
-TEST_F(DeviceFaults, EnumerationErrorIsRecordedOnlyWhenItIsARealError)
-{
-    struct Case {
-        DWORD error;
-        std::vector<std::string> records;
-    };
-    const Case cases[] = {
-        {ERROR_INVALID_HANDLE, {kEnumerationFailedRecord}},
-        {ERROR_NO_MORE_ITEMS, {}},
-        {0, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
-        std::string log = LogPathForTest("device_faults_enum");
-        gFaults.enumFailsAt = 0;
-        gFaults.enumError = c.error;
-        EXPECT_EQ(c.error, RemoveAdapterDevicesWith(&kFaultyCalls));
-        EXPECT_EQ(c.records, LogRecordTexts(log));
-        EXPECT_TRUE(DeviceNodeExists(kAdapter));
+    EXPECT_EQ(row.records, LogRecordTexts(log));
+    if (row.propertyCalls != kAny) {
+        EXPECT_EQ(row.propertyCalls, gPropertyCalls);
     }
+    EXPECT_EQ(row.destroyCalls, gDestroyCalls);
+    EXPECT_EQ(row.adapterStays, DeviceNodeExists(kAdapter));
+    EXPECT_EQ(row.doubleAdapterStays, DeviceNodeExists(kDoubleAdapter));
 }
 
-TEST_F(DeviceFaults, FailedRemovalIsRecordedForEveryMatchAndTheNodeStays)
-{
-    gFaults.removalFails = true;
-    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevicesWith(&kFaultyCalls));
-    EXPECT_EQ(std::vector<std::string>(3, kDeviceNotRemovedRecord), Records());
-    EXPECT_TRUE(DeviceNodeExists(kAdapter));
-    EXPECT_TRUE(DeviceNodeExists(kDoubleAdapter));
-}
+INSTANTIATE_TEST_SUITE_P(SetupApi, DeviceFaults, ::testing::ValuesIn(kDeviceFaultRows),
+                         [](const ::testing::TestParamInfo<DeviceFaultRow>& info) {
+                             return std::string(info.param.name);
+                         });

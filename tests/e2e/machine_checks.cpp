@@ -21,9 +21,11 @@ static void ExpectPackageGoneWith(const MachineState& state, bool adapterNodesSt
     EXPECT_EQ(adapterNodesStay ? adapters : 0, state.adapterNodes) << "adapter nodes left";
     EXPECT_EQ(kept, state.keptPlantedNodes) << "a device node that is not the adapter's went";
     EXPECT_EQ(0, state.packageInfs);
-    int others = 0;
-    for (const PlantedPackage& package : PlantedPackages(MachineOptions())) others += !package.mustGo;
-    EXPECT_EQ(others, state.otherInfs) << "an unrelated oemN.inf went";
+    EXPECT_EQ(std::vector<std::string>{}, state.unreadableInfs) << "neither ours nor another's";
+    std::vector<int> others;
+    for (const PlantedPackage& package : PlantedPackages(MachineOptions()))
+        if (!package.mustGo) others.push_back(package.oemNumber);
+    EXPECT_EQ(others, state.otherInfNumbers) << "the unrelated oemN.inf there, by N";
     EXPECT_FALSE(state.policyValue);
     EXPECT_TRUE(state.policyNeighbour);
     EXPECT_FALSE(state.uninstallEntry);
@@ -51,21 +53,21 @@ static std::string Joined(const std::vector<std::string>& items)
     return text;
 }
 
-void ExpectSelfRemoval()
+void ExpectSelfRemoval(const UninstallRun& run)
 {
     const std::string& dir = Places().installDir;
-    double removedAfterMs = WaitForSelfRemoval(12000);
-    EXPECT_GE(removedAfterMs, 0) << "still there 12 s after the exit: install dir "
+    double removedAfterMs = WaitForSelfRemoval(run.exitTime, kSelfRemovalBoundMs);
+    EXPECT_GE(removedAfterMs, 0) << "still there " << kSelfRemovalBoundMs << " ms after the exit: install dir "
                                  << (DirectoryExists(dir) ? "left, holding:\n" + Joined(ListInstallTree(dir)) + "(end)\n"
                                                           : "gone\n")
-                                 << "script there: " << FileExists(SelfRemovalScriptPath());
+                                 << "still there:\n" << Joined(PathsThere(SelfRemovalTargets()));
     if (removedAfterMs >= 0) {
         EXPECT_GE(removedAfterMs, 1500) << "removed before the script's two-second wait";
     }
 }
 
-void ExpectMachineUninstalled()
+void ExpectMachineUninstalled(const UninstallRun& run)
 {
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     ExpectPackageGone(ReadMachineState());
 }

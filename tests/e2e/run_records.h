@@ -6,7 +6,8 @@
 //   RemovalRecords(deviceRecord)   the worker's records on the installed machine: deviceRecord
 //                                  (by default the removal's) per adapter node, then one per
 //                                  driver package of the package
-//   ExpectRecordTimes(run, records)   every record stamped within the run, in time order
+//   ExpectRecordTimes(run, records)   every record stamped within the process's life as the system
+//                                  recorded it, in time order
 //   ExpectRunRecords(run, records, beforeRemovals, deviceRecord)
 //                                  the records of a whole run once the clean-up has deleted the old
 //                                  log: the two folders the walk cannot remove (their .log files

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "processes.h"
 #include "test_support.h"
 
 const char kSystemDir[] = "C:\\windows\\system32";
-const char kNoticeAcknowledged[] = "opened=created command=1 ack=1 acked=1";
+const char kNoticeSeenAndAcknowledged[] = "opened=created command=1 ack=1 acked=1";
 
-static const DWORD kRunTimeoutMs = 60000;
+namespace {
+
+ChildProcess gNoticeReader("the notice reader");
+
+// The reader ends once it has seen the run's command; a minute leaves room for its qemu start.
+const DWORD kReaderEndBoundMs = 60000;
+
+}  // namespace
 
 MachineOptions InstalledOptions()
 {
@@ -20,7 +28,8 @@ MachineOptions InstalledOptions()
 void BuildMachine(const MachineOptions& options)
 {
     std::string problem;
-    ASSERT_TRUE(BuildInstalledMachine(options, &problem)) << problem;
+    ASSERT_TRUE(BuildInstalledMachine(options, &problem, &gNoticeReader))
+        << "the machine builder could not make " << problem;
 }
 
 static bool UninstallerIs32Bit()
@@ -52,24 +61,24 @@ std::string UninstallerFixturePath(const char* name)
 UninstallRun RunInstalled(const std::string& arguments, const char* currentDirectory)
 {
     return RunInstalledUninstaller(Places().installedUninstaller, arguments, currentDirectory,
-                                   kRunTimeoutMs);
+                                   kUninstallRunBoundMs);
 }
 
 UninstallRun RunOutsideTheInstallDir()
 {
-    return RunInstalledUninstaller(UninstallerPath(), "", kSystemDir, kRunTimeoutMs);
+    return RunInstalledUninstaller(UninstallerPath(), "", kSystemDir, kUninstallRunBoundMs);
 }
 
 void ExpectCleanExit(const UninstallRun& run)
 {
-    ASSERT_EQ(0, run.outcome) << (run.outcome == -2 ? "killed after the timeout" : "not started");
-    EXPECT_EQ(0u, run.exitCode);
+    ASSERT_EQ(0, run.outcome) << run.how;
+    EXPECT_EQ(0u, run.exitCode) << run.how;
 }
 
 HANDLE HoldFile(const std::string& path, DWORD share)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, share, NULL, OPEN_EXISTING, 0, NULL);
-    EXPECT_NE(INVALID_HANDLE_VALUE, file) << path;
+    EXPECT_NE(INVALID_HANDLE_VALUE, file) << path << ": error " << GetLastError();
     return file;
 }
 
@@ -88,8 +97,16 @@ UninstallRun RunWithTheLogHeld(DWORD share, const std::string& arguments, std::s
 
 std::string NoticeReaderReport()
 {
+    EXPECT_TRUE(gNoticeReader.Started()) << "this scenario's machine has no notice reader";
+    EXPECT_TRUE(gNoticeReader.WaitForEnd(kReaderEndBoundMs)) << gNoticeReader.Describe();
     std::string bytes;
-    for (int i = 0; i < 250 && !ReadWholeFile(kNoticeReaderReport, &bytes); ++i) Sleep(20);
+    EXPECT_TRUE(ReadWholeFile(kNoticeReaderReport, &bytes)) << gNoticeReader.Describe();
     while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
     return bytes;
+}
+
+void ExpectNoScriptStarted(const UninstallRun& run)
+{
+    std::vector<DWORD> children = ChildProcessIds(run.processId);
+    EXPECT_TRUE(children.empty()) << children.size() << " processes the run started still run";
 }

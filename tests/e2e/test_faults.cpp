@@ -1,135 +1,218 @@
 // The whole uninstall of the installed machine when something on the machine is in its way: a
 // held log, a held program file, a missing tool, a notice object it may not open, a reader that
-// never acknowledges (the native helper's failures: test_helper_failures.cpp). The run still
-// completes, records what went wrong, and leaves the machine uninstalled as far as it could.
+// never acknowledges (one table: build, disturb one thing, run, check; the native helper's
+// failures: test_helper_failures.cpp). The run still completes, records what went wrong, and
+// leaves the machine uninstalled as far as it could.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/file_cleanup.h"
+#include "core/native_helper.h"
+#include "core/self_removal.h"
 #include "core/service_shutdown.h"
 #include "core/uninstall_notice.h"
+#include "fixture_reports.h"
 #include "install_tree.h"
 #include "machine_checks.h"
-#include "processes.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
+#include "window_checks.h"
 
-// The log held open without sharing cannot be written: its records are lost and the run
-// completes; let go right after the exit, it goes with the rest when the script runs.
-TEST(Faults, LogCannotBeWritten)
+namespace {
+
+// What a row's steps share: the run, and whatever the row holds through it.
+struct Scene {
+    UninstallRun run;
+    std::string heldLog;   // the install log as read through the handle held over the run
+    HANDLE held = INVALID_HANDLE_VALUE;
+    HANDLE hostileNotice = NULL;
+    NoticeWords* words = nullptr;
+    ChildProcess reader{"the reader that never acknowledges"};
+};
+
+struct Disturbance {
+    const char* name;
+    bool usualNoticeReader;  // false: the row brings its own, or none
+    bool holdLog;            // the install log held open through the run with logShare
+    DWORD logShare;
+    void (*disturb)(Scene*);
+    void (*check)(Scene*);
+};
+
+// ---- the install log held without sharing ----
+
+void NothingMore(Scene*) {}
+
+// Its records are lost and the run completes; let go right after the exit, it goes with the
+// rest when the script runs.
+void CheckHeldLog(Scene* scene)
 {
-    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
-    std::string logBytes;
-    UninstallRun run = RunWithTheLogHeld(0, "", &logBytes);
-    ExpectCleanExit(run);
-    EXPECT_EQ(kOldInstallLog, logBytes) << "the held log changed";
-    EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
-    ExpectMachineUninstalled();
+    EXPECT_EQ(kOldInstallLog, scene->heldLog) << "the held log changed";
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
+    ExpectMachineUninstalled(scene->run);
 }
 
-// A program file held open through the run and past the script: it survives, everything the
-// run removes itself is gone, the script still deletes itself, and nothing else is lost.
-// Wine's "rd /S" stops at the first entry it cannot delete (Windows' goes on), so what else the
-// script removes depends on the order it walks in; only what was there at the exit can remain.
-TEST(Faults, FileHeldOpen)
-{
-    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
-    const std::string& dir = Places().installDir;
-    HANDLE held = HoldFile(InInstallDir(kDriverFile), 0);
-    UninstallRun run = RunInstalled("", kSystemDir);
-    std::vector<std::string> atExit = ListInstallTree(dir);
-    ExpectCleanExit(run);
-    // The notice reader was still running during the clean-up, so its image stays too.
-    std::vector<std::string> expectedAtExit = {
-        "Pellorin.log", "TarveqNotify.exe", "drivers\\", "drivers\\win10\\", "drivers\\win10\\x64\\",
-        "drivers\\win10\\x64\\tarveqwlan650.sys", "install_log.txt", "logs\\",
-        "logs\\Tarveqmodsvc.log", "logs\\Tarveqportsvc.log", "uninstall.exe"};
-    EXPECT_EQ(expectedAtExit, atExit) << "the clean-up left something else, or took the held file";
+// ---- a program file held open through the run and past the script ----
 
-    for (int i = 0; i < 600 && FileExists(SelfRemovalScriptPath()); ++i) Sleep(20);
-    EXPECT_FALSE(FileExists(SelfRemovalScriptPath())) << "the script did not delete itself";
-    Sleep(500);
+const char kHeldProgramFile[] = "TarveqUtility.exe";
+
+void HoldProgramFile(Scene* scene)
+{
+    scene->held = HoldFile(InInstallDir(kHeldProgramFile), 0);
+}
+
+// It survives, everything the run removes itself is gone, and the script, stopped at the held
+// file, still deletes itself and its folder. What Wine's own: its "rd /S" walks each folder in
+// name order, case ignored (as Windows lists an NTFS folder), and stops everything at the first
+// entry it cannot delete, where Windows' goes on; so here what comes after the held file stays
+// too.
+void CheckHeldFile(Scene* scene)
+{
+    const std::string& dir = Places().installDir;
+    // The notice reader was still running during the clean-up, so its image stays too.
+    EXPECT_EQ((std::vector<std::string>{"Pellorin.log", "TarveqNotify.exe", kHeldProgramFile,
+                                        "install_log.txt", "logs\\", "logs\\Tarveqmodsvc.log",
+                                        "logs\\Tarveqportsvc.log", "uninstall.exe"}),
+              ListInstallTree(dir))
+        << "the clean-up left something else, or took the held file";
+    // The reader ends once it has seen the notice, before the script gets to its image.
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
+
+    // The script's own folder goes last, after the walk of the install directory and the script.
+    std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
+    EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &scene->run.exitTime), 0)
+        << "the script did not delete itself and its folder: " << PathsThere(scriptFolders).size() << " left";
     std::vector<std::string> left = ListInstallTree(dir);
-    CloseHandle(held);
-    EXPECT_TRUE(std::find(left.begin(), left.end(), kDriverFile) != left.end());
-    for (const std::string& entry : left)
-        EXPECT_TRUE(std::find(atExit.begin(), atExit.end(), entry) != atExit.end()) << entry;
+    CloseHandle(scene->held);
+    EXPECT_EQ((std::vector<std::string>{kHeldProgramFile, "uninstall.exe"}), left)
+        << "the script's walk did not remove what came before the held file, or went past it";
     ExpectPackageGone(ReadMachineState());
 }
 
-// A tool that is not there: its three runs each leave one record and the other six still run,
-// so the services are still stopped and deleted. The log is held open with read and write
-// sharing, which keeps the clean-up from deleting it and shows the records of preparation too.
-TEST(Faults, ToolMissing)
-{
-    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
-    ASSERT_TRUE(DeleteFileA((ToolFolder() + "\\taskkill.exe").c_str())) << ToolFolder();
-    std::string bytes;
-    UninstallRun run = RunWithTheLogHeld(FILE_SHARE_READ | FILE_SHARE_WRITE, "", &bytes);
-    ExpectCleanExit(run);
+// ---- a tool that is not there ----
 
-    std::vector<LogRecord> records = Records(bytes);
+void DeleteTaskkill(Scene*)
+{
+    ASSERT_TRUE(DeleteFileA((ToolFolder() + "\\taskkill.exe").c_str())) << ToolFolder();
+}
+
+// Its three runs each leave one record and the other six still run, so the services are still
+// stopped and deleted. The log is held open with read and write sharing, which keeps the
+// clean-up from deleting it and shows the records of preparation too.
+void CheckMissingTool(Scene* scene)
+{
+    std::vector<LogRecord> records = Records(scene->heldLog);
     SCOPED_TRACE("install log:\n" + Texts(records));
     std::vector<LogRecord> added = RecordsAfterTheOldLog(records);
     ASSERT_GT(added.size(), 4u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(kToolNotStartedRecord, added[i].text);
     EXPECT_EQ(Formatted(kFileDeletedRecord, kServiceLogPath), added[3].text);
-    ExpectRunRecords(run, std::vector<LogRecord>(added.begin() + 4, added.end()), {});
-
-    ExpectMachineUninstalled();
+    ExpectRunRecords(scene->run, std::vector<LogRecord>(added.begin() + 4, added.end()), {});
+    ExpectMachineUninstalled(scene->run);
 }
 
-// The notice object is already there with a DACL that lets nobody in: the notice cannot be
-// given, which is recorded once, and everything else happens as usual.
-TEST(Faults, NoticeObjectWithHostileDacl)
+// ---- the notice object already there with a DACL that lets nobody in ----
+
+void MakeHostileNotice(Scene* scene)
 {
-    MachineOptions options = InstalledOptions();
-    options.noticeReader = false;
-    ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
     SECURITY_DESCRIPTOR descriptor;
     ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
     ACL emptyDacl;
     ASSERT_TRUE(InitializeAcl(&emptyDacl, sizeof emptyDacl, ACL_REVISION));
     ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyDacl, FALSE));
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-    HANDLE hostile = CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 8,
-                                        "Global\\TarveqProcMsg");
-    ASSERT_TRUE(hostile != NULL);
-    LONG* words = (LONG*)MapViewOfFile(hostile, FILE_MAP_ALL_ACCESS, 0, 0, 8);
-    ASSERT_TRUE(words != NULL);
-
-    UninstallRun run = RunInstalled("", kSystemDir);
-    ExpectCleanExit(run);
-    ExpectRunRecords(run, Records(run.log), {kNoticeNotCreatedRecord});
-    EXPECT_EQ(0, words[0]) << "the uninstaller wrote into an object it was not let into";
-    EXPECT_EQ(0, words[1]);
-    UnmapViewOfFile(words);
-    CloseHandle(hostile);
-    ExpectMachineUninstalled();
+    scene->hostileNotice =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 8, kUninstallNoticeName);
+    ASSERT_TRUE(scene->hostileNotice != NULL);
+    scene->words = (NoticeWords*)MapViewOfFile(scene->hostileNotice, FILE_MAP_ALL_ACCESS, 0, 0, 8);
+    ASSERT_TRUE(scene->words != NULL);
 }
 
-// A reader that made the object before the run and never acknowledges: the object is reused
-// (command 1, ack 0 when the reader looks), and the run goes on after its two short waits.
-TEST(Faults, ReaderNeverAcknowledges)
+// The notice cannot be given, which is recorded once, and everything else happens as usual.
+void CheckHostileNotice(Scene* scene)
 {
-    MachineOptions options = InstalledOptions();
-    options.noticeReader = false;
-    ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
-    DeleteFileA(kNoticeReaderReport);
-    HANDLE reader = StartUntilReady("\"" + FixturePath("notice_reader.exe") +
-                                        "\" --create --no-ack --wait-ms 60000 --report " + kNoticeReaderReport,
-                                    "TarveqNoticeReaderReady", kSystemDir);
-    ASSERT_TRUE(reader != NULL) << "the notice reader never started";
-
-    UninstallRun run = RunInstalled("", kSystemDir);
-    ExpectCleanExit(run);
-    ExpectRunRecords(run, Records(run.log), {});
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reader, 10000));
-    CloseHandle(reader);
-    EXPECT_EQ("opened=created command=1 ack=0 acked=0", NoticeReaderReport());
-    ExpectMachineUninstalled();
+    ExpectRunRecords(scene->run, Records(scene->run.log), {kNoticeNotCreatedRecord});
+    EXPECT_EQ(0, scene->words->command) << "the uninstaller wrote into an object it was not let into";
+    EXPECT_EQ(0, scene->words->ack);
+    UnmapViewOfFile(scene->words);
+    CloseHandle(scene->hostileNotice);
+    ExpectMachineUninstalled(scene->run);
 }
+
+// ---- a reader that made the object before the run and never acknowledges ----
+
+const char kReaderRelease[] = "TarveqNoticeReaderRelease";
+
+void StartSilentReader(Scene* scene)
+{
+    ChildStart how;
+    how.commandLine = "\"" + FixturePath("notice_reader.exe") + "\" --create --no-ack --wait-ms 120000 " +
+                      "--release-event " + kReaderRelease + " --report " + kNoticeReaderReport;
+    how.currentDirectory = kSystemDir;
+    how.readyEvent = kNoticeReaderReadyEvent;
+    how.reportPath = kNoticeReaderReport;
+    ASSERT_TRUE(scene->reader.Start(how)) << scene->reader.Describe();
+}
+
+// The object is reused, and the run ends while the reader still holds it unacknowledged: the
+// run's wait for the acknowledgement gave up by itself. Released, the reader reports what it saw.
+void CheckSilentReader(Scene* scene)
+{
+    ExpectRunRecords(scene->run, Records(scene->run.log), {});
+    EXPECT_FALSE(scene->reader.HasEnded()) << scene->reader.Describe();
+    HANDLE notice = OpenFileMappingA(FILE_MAP_READ, FALSE, kUninstallNoticeName);
+    ASSERT_TRUE(notice != NULL) << "the reader's object is gone: error " << GetLastError();
+    const NoticeWords* words = (const NoticeWords*)MapViewOfFile(notice, FILE_MAP_READ, 0, 0, 8);
+    ASSERT_TRUE(words != NULL);
+    EXPECT_EQ(1, words->command) << "the run's command";
+    EXPECT_EQ(0, words->ack) << "the ack the run wrote, and nobody since";
+    UnmapViewOfFile(words);
+    CloseHandle(notice);
+    HANDLE release = CreateEventA(NULL, TRUE, FALSE, kReaderRelease);
+    ASSERT_TRUE(release != NULL);
+    SetEvent(release);
+    EXPECT_TRUE(scene->reader.WaitForEnd(60000) && scene->reader.EndedWith(0)) << scene->reader.Describe();
+    CloseHandle(release);
+    std::string report;
+    ASSERT_TRUE(ReadWholeFile(kNoticeReaderReport, &report)) << scene->reader.Describe();
+    EXPECT_EQ(std::vector<std::string>{"opened=created command=1 ack=0 acked=0"}, ReportLines(report));
+    ExpectMachineUninstalled(scene->run);
+}
+
+void PrintTo(const Disturbance& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const Disturbance kDisturbances[] = {
+    {"LogCannotBeWritten", true, true, 0, NothingMore, CheckHeldLog},
+    {"FileHeldOpen", true, false, 0, HoldProgramFile, CheckHeldFile},
+    {"ToolMissing", true, true, FILE_SHARE_READ | FILE_SHARE_WRITE, DeleteTaskkill, CheckMissingTool},
+    {"NoticeObjectWithHostileDacl", false, false, 0, MakeHostileNotice, CheckHostileNotice},
+    {"ReaderNeverAcknowledges", false, false, 0, StartSilentReader, CheckSilentReader},
+};
+
+}  // namespace
+
+class DisturbedMachine : public ::testing::TestWithParam<Disturbance> {};
+
+TEST_P(DisturbedMachine, RunCompletesAndRecordsWhatWentWrong)
+{
+    const Disturbance& row = GetParam();
+    MachineOptions options = InstalledOptions();
+    options.noticeReader = row.usualNoticeReader;
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(row.disturb(&scene));
+    scene.run = row.holdLog ? RunWithTheLogHeld(row.logShare, "", &scene.heldLog) : RunInstalled("", kSystemDir);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(scene.run));
+    row.check(&scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DisturbedMachine, ::testing::ValuesIn(kDisturbances),
+                         [](const ::testing::TestParamInfo<Disturbance>& info) {
+                             return std::string(info.param.name);
+                         });

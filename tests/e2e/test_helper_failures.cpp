@@ -86,10 +86,11 @@ TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
     ASSERT_TRUE(TurnOffWineCrashDialog());
 
     WindowWatch watch;
-    ASSERT_TRUE(watch.Start({"--watch-helper"})) << "the window watch never started";
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, {"--watch-helper"}));
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);
     UninstallRun run = RunInstalled(failure.shortBound ? "--helper-bound-ms 3000" : "", kSystemDir);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
+    if (failure.noWindowsTemp) ExpectNoScriptStarted(run);
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = FinishWatch(watch);
     std::vector<LogRecord> records = Records(run.log);
@@ -104,14 +105,14 @@ TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
         records.pop_back();
     }
     ExpectRunRecords(run, records, failureRecords, kDeviceNotRemovedRecord);
-    EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
-    ExpectNativeHelperSeen(events, !failure.noWindowsTemp);
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
+    if (failure.noWindowsTemp) ExpectNoNativeHelperRan(events);
+    else ExpectNativeHelperSeen(events);
     EXPECT_EQ(0, CountProcessesByImageName(kNativeHelperFileName)) << "the helper still runs";
 
     if (failure.noWindowsTemp) {
-        // The self-removal script's protected folder goes in the same place, so there is no
-        // script either, and what the clean-up spares stays.
-        Sleep(3000);  // a script, had there been one, would have done its work by now
+        // The self-removal script's protected folder goes in the same place, so no script was
+        // started either, and what the clean-up spares stays.
         MachineState after = ReadMachineState();
         EXPECT_TRUE(after.installDirExists);
         EXPECT_EQ(3, after.installLogFiles) << "the clean-up spares the .log files";
@@ -120,7 +121,7 @@ TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
         EXPECT_TRUE(ReadWholeFile(temp, &text) && text == kNotAFolder) << "the file in Temp's place changed";
         return;
     }
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     ExpectPackageGoneButItsDeviceNodes(ReadMachineState());
     EXPECT_EQ(tempBefore, TempEntriesButTheServiceLog()) << "the Windows Temp folder did not end as it began";
 }

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "core/file_cleanup.h"
+#include "core/self_removal.h"
 #include "install_tree.h"
 #include "machine_checks.h"
+#include "child_process.h"
 #include "planted_marker.h"
 #include "processes.h"
 #include "run_records.h"
@@ -77,7 +79,7 @@ TEST(Faults, HostileScriptInTheUserTemp)
 
     UninstallRun run = RunInstalled("", kSystemDir);
     ExpectCleanExit(run);
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     CloseHandle(held);
 
     EXPECT_FALSE(FileExists(kHostileMarker)) << "the planted script ran";
@@ -99,17 +101,19 @@ TEST(Faults, UserTempScriptRewrittenThroughTheRun)
     const std::string report = "C:\\tests\\temp_rewriter.txt";
     DeleteFileA(report.c_str());
     HANDLE stop = CreateEventA(NULL, TRUE, FALSE, "TempRewriterStop");
-    HANDLE rewriter = StartUntilReady("\"" + FixturePath("temp_rewriter.exe") + "\" --marker " +
-                                          kHostileMarker + " --report " + report,
-                                      "TempRewriterReady", kSystemDir);
-    ASSERT_TRUE(rewriter != NULL) << "the rewriter never started";
+    ChildProcess rewriter("the temp rewriter");
+    ChildStart how;
+    how.commandLine = "\"" + FixturePath("temp_rewriter.exe") + "\" --marker " + kHostileMarker + " --report " + report;
+    how.currentDirectory = kSystemDir;
+    how.readyEvent = "TempRewriterReady";
+    how.reportPath = report;
+    ASSERT_TRUE(rewriter.Start(how)) << rewriter.Describe();
 
     UninstallRun run = RunInstalled("", kSystemDir);
     ExpectCleanExit(run);
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     SetEvent(stop);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(rewriter, 10000));
-    CloseHandle(rewriter);
+    EXPECT_TRUE(rewriter.WaitForEnd(60000)) << rewriter.Describe();
     CloseHandle(stop);
 
     std::string rewrites;
@@ -143,7 +147,7 @@ TEST(Faults, UserPathAndPathextChangeNothing)
         run = RunInstalled("", kSystemDir);
     }
     ExpectCleanExit(run);
-    ExpectMachineUninstalled();
+    ExpectMachineUninstalled(run);
     EXPECT_EQ("", PlantedMarkerText()) << "a planted timeout ran";
 }
 
@@ -164,7 +168,7 @@ TEST(Faults, PlantedComctl32BesideTheUninstaller)
     ASSERT_TRUE(CopyFileA(planted.c_str(), (downloads + "\\comctl32.dll").c_str(), FALSE)) << planted;
     DeleteFileA(kPlantedMarker);
     WindowWatch watch;
-    ASSERT_TRUE(watch.Start({})) << "the window watch never started";
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, {}));
 
     const char* overrides = "Software\\Wine\\AppDefaults\\uninstall.exe\\DllOverrides";
     HKEY key;
@@ -179,9 +183,11 @@ TEST(Faults, PlantedComctl32BesideTheUninstaller)
     std::vector<WatchEvent> events = FinishWatch(watch);
     EXPECT_EQ("", PlantedMarkerText()) << "the planted comctl32.dll was loaded";
     ExpectBarRanThrough(events);
-    EXPECT_EQ(kProgressBarFull, ShotPercent(events, "shot_100.bmp"));
+    WatchShot full = FindShot(events, "shot_100.bmp");
+    ASSERT_TRUE(full.saved) << WatchTrace(events);
+    EXPECT_EQ(kProgressBarFull, full.percent);
     EXPECT_GT(BarReach(std::string(kWatchFolder) + "\\shot_100.bmp"), 0.93) << "no full bar in the last shot";
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
 }
 
 // The install directory is a link (the host made it, as tests/core/make_links.sh --install-dir
@@ -223,6 +229,6 @@ TEST(Faults, InstallDirectoryThatIsALink)
     }
     EXPECT_EQ(1, refusals);
     // Let the script end before the machine goes.
-    for (int i = 0; i < 600 && CountSelfRemovalFolders() > 0; ++i) Sleep(20);
-    EXPECT_EQ(0, CountSelfRemovalFolders()) << "the script did not end";
+    std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
+    EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";
 }

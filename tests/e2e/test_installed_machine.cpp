@@ -63,10 +63,10 @@ TEST(EndToEnd, InstalledMachine)
     ASSERT_EQ(3, before.packageInfs);
 
     WindowWatch watch;
-    ASSERT_TRUE(watch.Start({"--gone", kServiceLogPath, "--gone", "\"" + InInstallDir(kProgramFile) + "\"",
-                             "--gone-process", "Pellorin.exe", "--gone-process", "Tarveqmodsvc.exe",
-                             "--gone-process", "Tarveqportsvc.exe", "--watch-helper"}))
-        << "the window watch never started";
+    ASSERT_NO_FATAL_FAILURE(StartWatch(
+        watch, {"--gone", kServiceLogPath, "--gone", "\"" + InInstallDir(kProgramFile) + "\"", "--gone-process",
+                "Pellorin.exe", "--gone-process", "Tarveqmodsvc.exe", "--gone-process", "Tarveqportsvc.exe",
+                "--watch-helper"}));
     UninstallRun run = RunInstalled("", Places().installDir.c_str());
     ExpectCleanExit(run);
     ASSERT_TRUE(run.logRead) << "no install log right after the exit";
@@ -77,7 +77,7 @@ TEST(EndToEnd, InstalledMachine)
         << "the installer's old records survived the clean-up";
     EXPECT_EQ(InstalledMachineLog(), RecordTexts(records));
     ExpectRecordTimes(run, records);
-    EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
 
     // The window: created hidden, shown only once preparation had finished.
     const WatchEvent* hidden = FindEvent(events, "hidden");
@@ -97,7 +97,12 @@ TEST(EndToEnd, InstalledMachine)
     // Each shot shows the bar as far as its own label says (a classic bar draws whole chunks).
     // The watch takes the first at the first label it reads at or past the removing step,
     // holding the uninstaller still while it does.
-    int shownMid = ShotPercent(events, "shot_40.bmp"), shownFull = ShotPercent(events, "shot_100.bmp");
+    WatchShot mid = FindShot(events, "shot_40.bmp"), full = FindShot(events, "shot_100.bmp");
+    ASSERT_TRUE(mid.saved && full.saved) << WatchTrace(events);
+    EXPECT_GT(mid.heldThreads, 0) << "nothing of the uninstaller was held for the shot: " << mid.problem;
+    EXPECT_TRUE(mid.steady) << "the held window's captures never agreed";
+    EXPECT_EQ(mid.percent, mid.percentAfter) << "the label moved while the uninstaller was held";
+    int shownMid = mid.percent, shownFull = full.percent;
     ASSERT_GE(shownMid, kProgressRemoving);
     EXPECT_EQ(kProgressBarFull, shownFull);
     double reachMid = BarReach(std::string(kWatchFolder) + "\\shot_40.bmp");
@@ -106,9 +111,10 @@ TEST(EndToEnd, InstalledMachine)
     EXPECT_GT(reachMid, shownShare - 0.07) << "shot at " << shownMid << " %";
     EXPECT_LT(reachMid, shownShare + 0.10) << "shot at " << shownMid << " %";
     EXPECT_GT(reachFull, 0.93) << "shot at " << kProgressBarFull << " %";
-    ExpectNativeHelperSeen(events, NativeHelperExpected());
+    if (NativeHelperExpected()) ExpectNativeHelperSeen(events);
+    else ExpectNoNativeHelperRan(events);
 
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     MachineState after = ReadMachineState();
     ExpectPackageGone(after);
     EXPECT_EQ(0, after.readerProcesses);
@@ -117,8 +123,8 @@ TEST(EndToEnd, InstalledMachine)
 // On the usual machine the removals end before the bar has even reached the removing step, and
 // how far the bar gets first depends on how soon Wine shows the window. So the watch holds the
 // native helper, which does the removals, from the moment it appears until the label has
-// reached that step; a thousand more device nodes then keep the removals going a while after
-// the release.
+// reached that step, and then for a moment at a time until it ends, reading the label and the
+// log each time; a thousand more device nodes keep the removals going a while after the release.
 TEST(EndToEnd, BarStandsAt40WhileTheWorkerRemoves)
 {
     ASSERT_TRUE(NativeHelperExpected()) << "the helper is what the watch holds";
@@ -126,15 +132,19 @@ TEST(EndToEnd, BarStandsAt40WhileTheWorkerRemoves)
     options.extraDeviceNodes = 1000;
     ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
     WindowWatch watch;
-    ASSERT_TRUE(watch.Start({"--hold-helper-until-40"})) << "the window watch never started";
+    ASSERT_NO_FATAL_FAILURE(
+        StartWatch(watch, {"--hold-helper-until-40", "--log", "\"" + Places().installLogPath + "\""}));
     UninstallRun run = RunInstalled("", kSystemDir);
-    ExpectCleanExit(run);
     std::vector<WatchEvent> events = FinishWatch(watch);
+    SCOPED_TRACE(WatchTrace(events));
+    ExpectCleanExit(run);
     ASSERT_TRUE(run.logRead);
     const WatchEvent* held = FindEvent(events, "helper-held");
     const WatchEvent* released = FindEvent(events, "helper-released");
     ASSERT_TRUE(held && released) << "the helper was not held";
-    EXPECT_NE("0", held->rest) << "no thread of the helper could be held";
+    EXPECT_EQ(std::string::npos, held->rest.find("problem")) << "the helper was not held: " << held->rest;
+    EXPECT_NE('0', held->rest[0]) << "no thread of the helper could be held";
+    EXPECT_EQ("", released->rest) << "the label never reached " << kProgressRemoving << " % while the helper was held";
     ExpectBarRanThrough(events);
     ExpectBarStoodAtRemovingStepDuringRemovals(events, Records(run.log));
 }
@@ -145,7 +155,7 @@ TEST(EndToEnd, EmptyMachine)
 {
     MachineState before = ReadMachineState();
     WindowWatch watch;
-    ASSERT_TRUE(watch.Start({})) << "the window watch never started";
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, {}));
     UninstallRun run = RunOutsideTheInstallDir();
     ExpectCleanExit(run);
     bool scriptRightAfterExit = FileExists(SelfRemovalScriptPath());
@@ -153,7 +163,7 @@ TEST(EndToEnd, EmptyMachine)
     ExpectBarRanThrough(events);
     EXPECT_TRUE(scriptRightAfterExit) << "no self-removal script was started";
     EXPECT_FALSE(run.logRead) << "a log appeared where there is no install directory";
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     EXPECT_FALSE(DirectoryExists(Places().installDir));
     MachineState after = ReadMachineState();
     EXPECT_EQ(before.allNodes, after.allNodes);
@@ -167,14 +177,14 @@ TEST(EndToEnd, SecondRunAfterTheFirst)
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
     UninstallRun first = RunInstalled("", kSystemDir);
     ExpectCleanExit(first);
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(first);
     MachineState between = ReadMachineState();
     ExpectPackageGone(between);
 
     UninstallRun second = RunOutsideTheInstallDir();
     ExpectCleanExit(second);
     EXPECT_FALSE(second.logRead);
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(second);
     MachineState after = ReadMachineState();
     ExpectPackageGone(after);
     EXPECT_EQ(between.allNodes, after.allNodes);
@@ -186,17 +196,17 @@ TEST(EndToEnd, ArgumentsAndCloseRequestsChangeNothing)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
     WindowWatch watch;
-    ASSERT_TRUE(watch.Start({"--close"})) << "the window watch never started";
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, {"--close"}));
     UninstallRun run = RunInstalled("/S /quiet --force \"C:\\Some Path\\x.txt\" -uninstall", kSystemDir);
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = FinishWatch(watch);
     ExpectRunRecords(run, Records(run.log), {});
-    EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
 
     const WatchEvent* close = FindEvent(events, "close-posted");
     ASSERT_TRUE(close);
     EXPECT_EQ(0u, close->rest.find("1 1 ")) << "a close request could not be posted";
     EXPECT_LT(QuotedPercent(close->rest), kProgressBarFull) << "posted only after the bar was full";
     ExpectBarRanThrough(events);
-    ExpectMachineUninstalled();
+    ExpectMachineUninstalled(run);
 }

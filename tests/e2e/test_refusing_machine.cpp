@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "devices.h"
 #include "fixture_reports.h"
 #include "test_support.h"
@@ -51,9 +52,11 @@ TEST(RefusingMachine, RefusesDeviceRemovalOnlyToA32BitUninstaller)
         std::string source = probe.probe32 ? I686FixturePath("setupapi_probe.exe") : FixturePath("setupapi_probe.exe");
         ASSERT_TRUE(CopyFileA(source.c_str(), exe.c_str(), FALSE)) << source;
 
-        DWORD exitCode = 1;
-        ASSERT_EQ(0, RunProcess("\"" + exe + "\" --remove " + hardwareId + " --report " + report, 60000, &exitCode));
-        EXPECT_EQ(0u, exitCode) << "the probe could not run: its Setup API did not load";
+        ChildStart how;
+        how.commandLine = "\"" + exe + "\" --remove " + hardwareId + " --report " + report;
+        ChildProcess run = RunChild("the Setup API probe", how, 60000);
+        ASSERT_TRUE(run.EndedWith(0)) << "the probe could not run (its Setup API did not load?): "
+                                       << run.Describe();
         std::string text;
         ASSERT_TRUE(ReadWholeFile(report, &text));
         std::vector<std::string> lines = ReportLines(text);

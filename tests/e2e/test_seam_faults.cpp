@@ -46,8 +46,8 @@ TEST_P(SeamFaults, MachineIsStillUninstalled)
     UninstallRun run = RunInstalled(GetParam(), kSystemDir);
     ExpectCleanExit(run);
     ExpectRunRecords(run, Records(run.log), {});
-    EXPECT_EQ(kNoticeAcknowledged, NoticeReaderReport());
-    ExpectMachineUninstalled();
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
+    ExpectMachineUninstalled(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, SeamFaults,
@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Run, SeamFaults,
                          });
 
 // The second taskkill kills its service's processes and then hangs. With the bound of each
-// command shortened to three seconds, the run completes and exits 0, one record names the
+// command shortened to twenty seconds (a healthy 32-bit tool can take a few through qemu on a
+// loaded machine), the run completes and exits 0, one record names the
 // stopped command line, the other eight commands still run in order (the three services are
 // gone, so every sc command did its work), and the run is otherwise the usual one. The log is
 // held open with sharing so that preparation's records survive.
@@ -71,7 +72,7 @@ TEST(Faults, ToolThatNeverEnds)
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
     DeleteFileA(kToolCallsPath);
     std::string bytes;
-    UninstallRun run = RunWithTheLogHeld(FILE_SHARE_READ | FILE_SHARE_WRITE, "--tool-bound-ms 3000", &bytes);
+    UninstallRun run = RunWithTheLogHeld(FILE_SHARE_READ | FILE_SHARE_WRITE, "--tool-bound-ms 20000", &bytes);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     ExpectCleanExit(run);
 
@@ -91,7 +92,7 @@ TEST(Faults, ToolThatNeverEnds)
         EXPECT_EQ(i != 1, calls[i].ended) << i;
     }
     EXPECT_EQ(0, CountProcessesByImageName("taskkill.exe")) << "the stopped tool still runs";
-    ExpectMachineUninstalled();
+    ExpectMachineUninstalled(run);
 }
 
 // The in-process removals hang for good (as a Setup API call stuck in a driver would), and
@@ -104,7 +105,7 @@ TEST(Faults, RemovalsThatNeverEnd)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
     WindowWatch watch;
-    ASSERT_TRUE(watch.Start({"--close"})) << "the window watch never started";
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, {"--close"}));
     UninstallRun run = RunInstalled("--removals-hang --worker-bound-ms 5000", kSystemDir);
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = FinishWatch(watch);
@@ -129,7 +130,7 @@ TEST(Faults, RemovalsThatNeverEnd)
     EXPECT_EQ(kProgressRemoving, *std::max_element(percents.begin(), percents.end()));
     EXPECT_TRUE(FindEvent(events, "gone")) << "the window never went";
 
-    ExpectSelfRemoval();
+    ExpectSelfRemoval(run);
     MachineState after = ReadMachineState();
     EXPECT_EQ(0, after.servicesRegistered);
     EXPECT_FALSE(after.serviceLogExists);
@@ -156,14 +157,15 @@ TEST_P(NamesSquatted, StopNeitherTheHelperNorTheScript)
     ASSERT_EQ(std::string(GetParam()) == "wow64", helperExpected) << options.uninstallerSource;
     ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
     WindowWatch watch;
-    ASSERT_TRUE(watch.Start({"--watch-helper"})) << "the window watch never started";
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, {"--watch-helper"}));
 
     UninstallRun run = RunInstalled("--names-squatted", kSystemDir);
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = FinishWatch(watch);
     ExpectRunRecords(run, Records(run.log), {});
-    ExpectNativeHelperSeen(events, helperExpected);
-    ExpectMachineUninstalled();
+    if (helperExpected) ExpectNativeHelperSeen(events);
+    else ExpectNoNativeHelperRan(events);
+    ExpectMachineUninstalled(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, NamesSquatted, ::testing::Values("x86_64", "wow64"),

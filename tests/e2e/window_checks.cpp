@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -15,6 +14,12 @@
 #include "ui/progress_window.h"
 #include "test_support.h"
 #include "window_shot.h"
+
+void StartWatch(WindowWatch& watch, const std::vector<std::string>& arguments)
+{
+    std::string problem;
+    ASSERT_TRUE(watch.Start(arguments, &problem)) << problem;
+}
 
 std::vector<WatchEvent> FinishWatch(WindowWatch& watch)
 {
@@ -50,30 +55,29 @@ static bool IsRemovalRecord(const std::string& text)
            startsLike(kPackageRemovedRecord) || startsLike(kPackageNotRemovedRecord);
 }
 
-// The watch polls, so it can only see a label late, never early.
+// While the watch holds the helper still, the helper cannot end, so the worker cannot report
+// the removals done: whatever label the watch reads then is one shown while the removals were
+// not over, without any clock to compare. A look that counts fewer records in the log than the
+// index of the last removal record was taken before that record was written.
 void ExpectBarStoodAtRemovingStepDuringRemovals(const std::vector<WatchEvent>& events,
                                                 const std::vector<LogRecord>& records)
 {
-    const WatchEvent* clock = FindEvent(events, "clock");
-    ASSERT_TRUE(clock) << "the watch gave no clock";
-    double watchStart = atof(clock->rest.c_str());
-    double lastRemoval = -1;
-    for (const LogRecord& record : records)
-        if (IsRemovalRecord(record.text)) lastRemoval = record.msOfDay;
+    int lastRemoval = -1;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (IsRemovalRecord(records[i].text)) lastRemoval = (int)i;
     ASSERT_GE(lastRemoval, 0) << "no removal records";
+    std::vector<HelperLook> looks = HelperLooks(events);
+    ASSERT_FALSE(looks.empty()) << "the watch never looked while it held the helper";
     bool sawRemovingStep = false;
-    for (const WatchEvent& event : events) {
-        int percent = LabelPercent(event);
-        if (percent < 0) continue;
-        double at = watchStart + event.ms;
-        if (percent == kProgressRemoving && at <= lastRemoval) sawRemovingStep = true;
-        if (at < lastRemoval - 2) {
-            EXPECT_LE(percent, kProgressRemoving) << "label " << event.rest << " at " << at
-                                                  << " before the last removal at " << lastRemoval;
-        }
+    for (const HelperLook& look : looks) {
+        EXPECT_LE(look.percent, kProgressRemoving) << "the bar passed " << kProgressRemoving
+                                                   << " % while the helper was still removing ("
+                                                   << look.records << " records written)";
+        ASSERT_GE(look.records, 0) << "the watch could not read the install log";
+        if (look.percent == kProgressRemoving && look.records <= lastRemoval) sawRemovingStep = true;
     }
-    EXPECT_TRUE(sawRemovingStep) << "the bar did not stand at " << kProgressRemoving
-                                 << " % while the removals ran";
+    EXPECT_TRUE(sawRemovingStep) << "the bar was never seen at " << kProgressRemoving
+                                 << " % before the last removal record (record " << lastRemoval << ")";
 }
 
 // The classic bar is drawn in blocks with gaps, so the reach is measured, not the cover.
@@ -91,7 +95,7 @@ double BarReach(const std::string& shotPath)
     return double(reach - first + 1) / (last - first + 1);
 }
 
-void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, bool expected)
+void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events)
 {
     std::vector<std::string> folders, files;
     bool process = false;
@@ -102,12 +106,20 @@ void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, bool expected
     }
     std::vector<std::string> left = WindowsTempEntries(kNativeHelperFolderPrefix);
     EXPECT_TRUE(left.empty()) << "left in the Windows Temp folder: " << left[0];
-    if (!expected) {
-        EXPECT_TRUE(folders.empty()) << "a helper folder appeared: " << folders[0];
-        EXPECT_FALSE(process) << "a helper process ran";
-        return;
-    }
     ASSERT_EQ(1u, folders.size()) << "the helper's folder was not seen once";
     EXPECT_EQ(std::vector<std::string>{folders[0] + "\\" + kNativeHelperFileName}, files);
     EXPECT_TRUE(process) << "the helper's process was never seen";
+}
+
+void ExpectNoNativeHelperRan(const std::vector<WatchEvent>& events)
+{
+    EXPECT_EQ(nullptr, FindEvent(events, "helper-process")) << "a helper process ran";
+}
+
+std::string WatchTrace(const std::vector<WatchEvent>& events)
+{
+    std::string text = "window watch:\n";
+    for (const WatchEvent& event : events)
+        text += std::to_string(event.ms) + " " + event.kind + " " + event.rest + "\n";
+    return text;
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char kClassName[] = "MyWindows";
-
 void DrainMessages(DWORD ms, bool* quitSeen = nullptr, WPARAM* quitCode = nullptr)
 {
     DWORD start = GetTickCount();
@@ -36,7 +34,7 @@ void CreateFreshWindow()
 {
     if (gProgressUi.window && IsWindow(gProgressUi.window)) DestroyWindow(gProgressUi.window);
     DrainMessages(0);  // the quit message that destruction posts
-    UnregisterClassA(kClassName, GetModuleHandleA(NULL));
+    UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
     gProgressUi = ProgressUi();
     gProgressUi.progress = 77;  // so that the reset to 0 shows
     CreateProgressWindow(&gProgressUi, GetModuleHandleA(NULL));
@@ -74,7 +72,7 @@ TEST(ProgressWindow, IsCreatedHiddenWithItsClassGeometryAndState)
     EXPECT_EQ(kProgressNotStarted, CurrentProgress(&ui));
 
     WNDCLASSA windowClass = {};
-    ASSERT_TRUE(GetClassInfoA(instance, kClassName, &windowClass));
+    ASSERT_TRUE(GetClassInfoA(instance, kProgressWindowClassName, &windowClass));
     EXPECT_EQ((UINT)(CS_HREDRAW | CS_VREDRAW), windowClass.style);
     EXPECT_EQ((WNDPROC)ProgressWndProc, windowClass.lpfnWndProc);
     EXPECT_EQ(0, windowClass.cbClsExtra);
@@ -88,7 +86,8 @@ TEST(ProgressWindow, IsCreatedHiddenWithItsClassGeometryAndState)
     EXPECT_EQ(0xFFFFFFu, BrushColour(ui.percentBrush));
     EXPECT_EQ(0xF0F0F0u, BrushColour(ui.titleBrush));
 
-    EXPECT_EQ(kClassName, ClassOf(ui.window));
+    // The name other programs find the window by, written out here on its own.
+    EXPECT_EQ("MyWindows", ClassOf(ui.window));
     EXPECT_FALSE(IsWindowVisible(ui.window));
     // The system adds WS_CLIPSIBLINGS to every top-level window.
     EXPECT_EQ((LONG)WS_POPUP, GetWindowLongA(ui.window, GWL_STYLE) & ~WS_CLIPSIBLINGS);
@@ -186,7 +185,7 @@ TEST(ProgressWindow, AnswersFromTheRecordItsWindowWasMadeFor)
     CreateFreshWindow();
     DestroyWindow(gProgressUi.window);
     DrainMessages(0);
-    UnregisterClassA(kClassName, GetModuleHandleA(NULL));
+    UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
     gProgressUi = ProgressUi();
     ProgressUi own = ProgressUi();
     CreateProgressWindow(&own, GetModuleHandleA(NULL));
@@ -276,7 +275,7 @@ DWORD WINAPI AnswerMessageBox(void* argument)
 {
     MessageBoxSeen* seen = (MessageBoxSeen*)argument;
     for (int i = 0; i < 1000; ++i) {
-        HWND box = FindWindowA("#32770", "MyWindows");
+        HWND box = FindWindowA("#32770", kProgressWindowClassName);
         if (box && IsWindowVisible(box)) {
             seen->found = true;
             seen->owned = GetWindow(box, GW_OWNER) != NULL;
@@ -294,12 +293,12 @@ TEST(ProgressWindow, ReportsAFailedRegistrationInAMessageBoxAndCreatesNothing)
     CreateFreshWindow();
     DestroyWindow(gProgressUi.window);
     DrainMessages(0);
-    UnregisterClassA(kClassName, GetModuleHandleA(NULL));
+    UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
     // Someone else's class of that name makes the registration fail.
     WNDCLASSA taken = {};
     taken.lpfnWndProc = DefWindowProcA;
     taken.hInstance = GetModuleHandleA(NULL);
-    taken.lpszClassName = kClassName;
+    taken.lpszClassName = kProgressWindowClassName;
     ASSERT_TRUE(RegisterClassA(&taken));
 
     MessageBoxSeen seen;
@@ -317,8 +316,8 @@ TEST(ProgressWindow, ReportsAFailedRegistrationInAMessageBoxAndCreatesNothing)
     EXPECT_EQ(nullptr, ui.percentLabel);
     EXPECT_EQ(nullptr, ui.progressBar);
     EXPECT_EQ(nullptr, ui.titleLabel);
-    EXPECT_EQ(nullptr, FindWindowA(kClassName, NULL));
-    UnregisterClassA(kClassName, GetModuleHandleA(NULL));
+    EXPECT_EQ(nullptr, FindWindowA(kProgressWindowClassName, NULL));
+    UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 ProgressUi gProgressUi;
 
-static const char kWindowClassName[] = "MyWindows";
+const char kProgressWindowClassName[] = "MyWindows";
 static const char kTitleText[] = "WIFI6 USB 802.11AX Wireless Adapter Uninstall";
 static const COLORREF kWhite = 0xFFFFFF;
 static const COLORREF kLightGrey = 0xF0F0F0;
@@ -42,15 +42,15 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
     windowClass.hIcon = LoadIconA(NULL, IDI_APPLICATION);
     windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
     windowClass.hbrBackground = ui->backgroundBrush;
-    windowClass.lpszClassName = kWindowClassName;
+    windowClass.lpszClassName = kProgressWindowClassName;
     if (!RegisterClassA(&windowClass)) {
-        MessageBoxA(NULL, "register class failed", kWindowClassName, MB_ICONERROR);
+        MessageBoxA(NULL, "register class failed", kProgressWindowClassName, MB_ICONERROR);
         return;
     }
 
     // The record goes with the window, so its procedure reads the record it was made for.
-    ui->window = CreateWindowExA(0, kWindowClassName, NULL, WS_POPUP, 320, 180, 350, 200, NULL,
-                                 NULL, instance, ui);
+    ui->window = CreateWindowExA(0, kProgressWindowClassName, NULL, WS_POPUP, 320, 180, 350, 200,
+                                 NULL, NULL, instance, ui);
     ReportProgress(ui, kProgressNotStarted);
 
     ui->percentLabel = CreateWindowExA(0, "Static", "0%", WS_CHILD | WS_VISIBLE, 300, 170, 35, 20,

@@ -5,11 +5,14 @@
 //   ReportProgress(ui, step) the worker's side: publishes a step
 //   CurrentProgress(ui)      the reading side: the last step published
 //   ProgressUiOf(window)     the record a window made by CreateProgressWindow was made for
-//   CreateProgressWindow()   registers "MyWindows" and creates the hidden window and controls
+//   kProgressWindowClassName "MyWindows", the window's class
+//   CreateProgressWindow()   registers that class and creates the hidden window and controls
 //   ProgressWndProc()        the window procedure; refuses every close request (the run ends
 //                            the window once the bar is full, or past the worker's bound)
 #pragma once
 #include <windows.h>
+
+extern const char kProgressWindowClassName[];
 
 enum {
     kPercentLabelId = 1000,
