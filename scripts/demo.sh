@@ -76,7 +76,7 @@ else
 fi
 
 echo "== what the window showed, and the native helper seen while it ran"
-grep -E '"(  0|  0%| 10| 40| 99|100)%?"|hidden|visible|gone|helper-' "$out/window_watch.txt" | sed 's/^/   ms /' || true
+grep -E '"(  0|  0%| 10| 40| 99|100)%?"|^[0-9]+ shot |hidden|visible|gone|helper-' "$out/window_watch.txt" | sed 's/^/   ms /' || true
 for percent in 40 100; do
     if [ -f "$out/shot_$percent.bmp" ]; then
         convert "$out/shot_$percent.bmp" "$out/screenshot_$percent.png"
