@@ -32,6 +32,8 @@ rm -f "$out"/shot_40.bmp "$out"/shot_100.bmp "$out"/screenshot_40.png "$out"/scr
 echo "== making a fresh Wine prefix: $prefix"
 end_prefix "$prefix"
 make_prefix_like_template "$build" "$prefix"
+# The System font the window's label is drawn with, as the whole-run tests give their prefixes.
+sh "$root/tests/ui/install_system_font.sh" "$prefix"
 
 export WINEPREFIX=$prefix
 trap end_wine_machine EXIT
