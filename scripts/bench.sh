@@ -44,7 +44,7 @@ fresh_prefix() {
 
 # The floor's variable part: the nine shutdown commands, timed on a machine without the services.
 fresh_prefix
-tools_ms=$("$WINELOADER" "$bin/machine_builder.exe" tools | awk '/^tools_total_ms/ {print $2}')
+tools_ms=$(run_wine "$bin/machine_builder.exe" tools | awk '/^tools_total_ms/ {print $2}')
 
 # An empty machine: nothing of the package on it, the uninstaller started straight from the build
 # tree (the wall time includes Wine's start of the process, ~0.1-0.3 s with a running wineserver).
@@ -52,7 +52,7 @@ fresh_prefix
 empty_runs=()
 for _ in 1 2 3; do
     empty_start=$(date +%s%N)
-    "$WINELOADER" "$build/uninstall/uninstall.exe" >/dev/null 2>&1 || true
+    run_wine "$build/uninstall/uninstall.exe" >/dev/null 2>&1 || true
     empty_runs+=($(( ($(date +%s%N) - empty_start) / 1000000 )))
 done
 
@@ -85,14 +85,14 @@ for row in $rows; do
     echo "bench: $row" >&2
     fresh_prefix "$row_template"
     build_start=$(date +%s.%N)
-    "$WINELOADER" "$row_bin/machine_builder.exe" build --uninstaller "$(winpath "$exe")" \
+    run_wine "$row_bin/machine_builder.exe" build --uninstaller "$(winpath "$exe")" \
         ${options[@]+"${options[@]}"} >/dev/null
     build_s=$(echo "$(date +%s.%N) - $build_start" | bc)
     log=$out/$row.log
     rm -f "$log"
     # Started as Programs and Features starts it (not from inside its folder, which the script
     # could then not remove: see the end-to-end tests).
-    "$WINELOADER" "$row_bin/machine_builder.exe" run --cwd 'C:\windows\system32' --wait-removal \
+    run_wine "$row_bin/machine_builder.exe" run --cwd 'C:\windows\system32' --wait-removal \
         --log-copy "$(winpath "$log")" >"$out/$row.run"
     echo "$row $build_s $out/$row.run $log" >>"$results"
 done

@@ -45,14 +45,14 @@ else
 fi
 "$WINESERVER" -p
 
-builder() { "$WINELOADER" "$bin/machine_builder.exe" "$@"; }
+builder() { run_wine "$bin/machine_builder.exe" "$@"; }
 
 echo "== installing the package on the machine"
 shipped=$root/build/i686/uninstall/uninstall.exe
 builder build --uninstaller "$(winpath "$shipped")"
 builder state --save "$(winpath "$out/state_before.txt")" >/dev/null
 
-"$WINELOADER" "$bin/window_watch.exe" --report "$(winpath "$out/window_watch.txt")" \
+run_wine "$bin/window_watch.exe" --report "$(winpath "$out/window_watch.txt")" \
     --shots "$(winpath "$out")" --watch-helper --timeout 120000 &
 watch_pid=$!
 for _ in $(seq 1 200); do
