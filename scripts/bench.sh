@@ -26,6 +26,7 @@ bin=$build/tests/fixtures/bin
 out=$root/out/bench
 template=$out/template
 mkdir -p "$out"
+keep_wine_server_folder_in "$out/wine-server"
 echo "bench: making the template prefix" >&2
 make_prefix_like_template "$build" "$template"
 

@@ -23,6 +23,7 @@ bin=$build/tests/fixtures/bin
 out=$root/out
 prefix=$out/demo-prefix
 mkdir -p "$out"
+keep_wine_server_folder_in "$out/wine-server"
 rm -f "$out"/shot_40.bmp "$out"/shot_100.bmp "$out"/screenshot_40.png "$out"/screenshot_100.png \
       "$out"/install_log.txt "$out"/window_watch.txt "$out"/state_before.txt
 
