@@ -1,7 +1,7 @@
 // RedirectionGuard at start: what is asked of the system, and that a system without the policy,
 // or one that refuses it, only says so. Whether Windows then refuses a junction a user made is
-// something only Windows can show: Wine 8 has no such policy (its SetProcessMitigationPolicy is
-// a stub that answers yes to every policy and enforces none).
+// something only Windows can show: Wine 8 exports SetProcessMitigationPolicy but has no
+// redirection trust to enforce.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Start, RedirectionGuard, ::testing::ValuesIn(kGuardRows
                          });
 
 // On this machine the system's own function is found and its answer passed on: Wine 8 exports
-// SetProcessMitigationPolicy from kernel32 and its stub says yes. (On Windows 10 before 22H2 the
-// answer is kGuardRefused, on Windows 7 kGuardAbsent; only a Windows machine can show those.)
+// SetProcessMitigationPolicy from kernel32. (On Windows 10 before 22H2 the answer is
+// kGuardRefused, on Windows 7 kGuardAbsent; only a Windows machine can show those.)
 TEST(RedirectionGuardHere, TakesTheSystemsOwnFunction)
 {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
