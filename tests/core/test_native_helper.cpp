@@ -154,6 +154,36 @@ TEST(NativeHelper, HelperFolderGoesEvenWhileItsFileIsStillOpen)
     }
 }
 
+// Started from a folder of the user's (an uninstaller run from a Downloads folder), the helper
+// still starts in the system directory: its own DLL search and any relative name it opens never
+// look in the folder the user chose.
+TEST(NativeHelper, HelperStartsInTheSystemDirectory)
+{
+    std::string image = FixtureImage("helper_standin.exe");
+    ASSERT_GT(image.size(), 1000u);
+    LogPathForTest("native_directory");
+    const std::string report = "C:\\tests\\helper_directory.txt";
+    DeleteFileA(report.c_str());
+    const std::string userFolder = "C:\\tests\\user downloads";
+    ASSERT_TRUE(MakeDirectories(userFolder));
+    char previous[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(userFolder.c_str()));
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", ("directory:" + report).c_str());
+
+    int result = RunNativeHelperImage(image.data(), image.size());
+    SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
+    SetCurrentDirectoryA(previous);
+
+    EXPECT_EQ(kNativeHelperRan, result);
+    std::string directory;
+    ASSERT_TRUE(ReadWholeFile(report, &directory)) << "the helper did not report where it started";
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, sizeof system);
+    EXPECT_EQ(std::string(system), directory);
+    EXPECT_EQ(0u, CountHelperFolders());
+}
+
 TEST(NativeHelper, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
 {
     std::string image = HelperImage();

@@ -75,3 +75,22 @@ TEST(SystemFolderPath, NamesTheFileInTheSystemDirectory)
     EXPECT_FALSE(SystemFolderPath(path, expected.size(), "cmd.exe"));
     EXPECT_STREQ("", path);
 }
+
+// The system directory itself, bounds checked as every join is: a buffer one byte short gets
+// nothing (never a cut path, which could name some other folder) and says why.
+TEST(SystemFolder, NamesTheSystemDirectoryOrNothing)
+{
+    char root[MAX_PATH] = "";
+    ASSERT_NE(0u, GetEnvironmentVariableA("SystemRoot", root, sizeof root));
+    const std::string expected = std::string(root) + "\\system32";
+
+    char folder[MAX_PATH];
+    ASSERT_TRUE(SystemFolder(folder, sizeof folder));
+    EXPECT_STRCASEEQ(expected.c_str(), folder);
+    EXPECT_TRUE(SystemFolder(folder, expected.size() + 1));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(SystemFolder(folder, expected.size()));
+    EXPECT_STREQ("", folder);
+    EXPECT_EQ((DWORD)ERROR_FILENAME_EXCED_RANGE, GetLastError());
+    EXPECT_FALSE(SystemFolder(NULL, sizeof folder));
+}

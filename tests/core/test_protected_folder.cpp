@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <string>
 #include <vector>
@@ -197,5 +198,64 @@ TEST(ProtectedFolder, ExistingFolderIsNeverReusedAndTheMadeOneKeepsEveryoneOut)
     ASSERT_TRUE(CreateDirectoryA(plain.c_str(), NULL));
     ASSERT_TRUE(LetsEveryoneIn(plain)) << "Everyone's access does not show here: nothing to compare";
     EXPECT_FALSE(LetsEveryoneIn(folder));
+    RemoveTestTree(kParent);
+}
+
+// The descriptor as written, and what the system's SDDL parser makes of it (Wine's here): the
+// OWNER RIGHTS entry reaches every file and folder made inside, so that whoever the system makes
+// their owner (under the "object creator" policy the user's own account) gets only what it
+// grants, reading the descriptor, in place of an owner's implicit READ_CONTROL and WRITE_DAC;
+// SYSTEM and Administrators keep full access. That the owner is then refused a new DACL only
+// Windows can show: Wine keeps no DACL on files and grants an owner everything.
+namespace {
+
+struct DescriptorEntry {
+    const char* name;
+    WELL_KNOWN_SID_TYPE sid;
+    DWORD granted;  // exactly this
+};
+
+const DescriptorEntry kDescriptorEntries[] = {
+    {"SYSTEM", WinLocalSystemSid, FILE_ALL_ACCESS},
+    {"Administrators", WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
+    {"OWNER RIGHTS", WinCreatorOwnerRightsSid, READ_CONTROL},
+};
+
+}  // namespace
+
+TEST(ProtectedFolder, DescriptorLeavesOwnersNoRightToChangeIt)
+{
+    EXPECT_STREQ("O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;RC;;;OW)", kProtectedFolderSecurity);
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(kProtectedFolderSecurity, SDDL_REVISION_1,
+                                                                     &descriptor, NULL))
+        << "the SDDL parser refuses the text: error " << GetLastError();
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = NULL;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    ASSERT_EQ(sizeof kDescriptorEntries / sizeof kDescriptorEntries[0], (size_t)dacl->AceCount);
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        const DescriptorEntry& expected = kDescriptorEntries[i];
+        SCOPED_TRACE(expected.name);
+        ACCESS_ALLOWED_ACE* ace = NULL;
+        ASSERT_TRUE(GetAce(dacl, i, (void**)&ace));
+        EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType);
+        EXPECT_TRUE(IsWellKnownSid(&ace->SidStart, expected.sid));
+        EXPECT_EQ(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, ace->Header.AceFlags);
+        EXPECT_EQ(expected.granted, ace->Mask);
+        if (expected.sid == WinCreatorOwnerRightsSid) {
+            EXPECT_EQ(0u, ace->Mask & (WRITE_DAC | WRITE_OWNER)) << "the owner could rewrite the DACL";
+        }
+    }
+    EXPECT_EQ("", AdminOnlyDescriptorProblem(descriptor));
+    LocalFree(descriptor);
+
+    // The folders are still made with it.
+    RemoveTestTree(kParent);
+    ASSERT_TRUE(MakeDirectories(kParent));
+    const std::string folder = std::string(kParent) + "\\with owner rights";
+    EXPECT_TRUE(CreateProtectedFolder(folder.c_str(), CreateDirectoryA)) << "error " << GetLastError();
+    EXPECT_TRUE(DirectoryExists(folder));
     RemoveTestTree(kParent);
 }

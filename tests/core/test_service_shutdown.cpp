@@ -47,6 +47,13 @@ std::vector<RecordedToolCall> ReadToolCalls(const std::string& stopped = "")
     return calls;
 }
 
+std::string SystemDirectory()
+{
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, sizeof system);
+    return system;
+}
+
 // Wine prefers its builtin sc to a file called sc.exe: have it load the file.
 void LoadScAsNative()
 {
@@ -109,7 +116,9 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
 // The nine commands with sc changed under them, one machine per row (sc is moved or replaced
 // for good). Every recorded call is checked to have run alone and to have ended, but for the
 // one stopped at its bound; each call begins after the one before it has ended, or, after the
-// stopped call, once that one has begun.
+// stopped call, once that one has begun. The caller stands in a folder of the user's (as an
+// uninstaller started from a Downloads folder does), and every tool starts in the system
+// directory all the same: its own DLL search and any relative name it opens never look there.
 namespace {
 
 enum class ScOnTheMachine {
@@ -162,6 +171,9 @@ TEST_P(ShutdownCommands, RunAsRecorded)
     GetCurrentDirectoryA(sizeof previous, previous);
     if (row.sc == ScOnTheMachine::kRecorded) {
         ASSERT_NO_FATAL_FAILURE(RecordScCalls());
+        const std::string userFolder = "C:\\tests\\user downloads";
+        ASSERT_TRUE(MakeDirectories(userFolder));
+        ASSERT_TRUE(SetCurrentDirectoryA(userFolder.c_str()));
     } else {
         ASSERT_TRUE(MoveFileA(SystemFilePath("sc.exe").c_str(), SystemFilePath("sc_moved.exe").c_str()));
         std::string decoyDir = "C:\\tests\\decoy";
@@ -193,6 +205,7 @@ TEST_P(ShutdownCommands, RunAsRecorded)
         int command = row.calls[i];
         EXPECT_EQ(kExpectedCommandLines[command], calls[i].commandLine) << i;
         EXPECT_EQ(command % 3 == 0 ? "taskkill.exe" : "sc.exe", calls[i].tool) << i;
+        EXPECT_EQ(SystemDirectory(), calls[i].currentDirectory) << i << ": not started in the system directory";
         if (i == 0) continue;
         const RecordedToolCall& before = calls[i - 1];
         EXPECT_GT(calls[i].beganTick, before.ended ? before.endedTick : before.beganTick) << i;

@@ -1,7 +1,7 @@
 // What an unelevated program of the same user can do to the elevated run: plant, rewrite and
 // hold open an "uninstall_temp.bat" in the user's temp folder; set the user's PATH and PATHEXT
-// to find programs of its own; drop a comctl32.dll beside a copy of the uninstaller; make the
-// install directory a link. The run never runs or loads what was planted, never empties what a
+// to find programs of its own; drop a comctl32.dll, or tools of the system's names, beside a copy
+// of the uninstaller and in the folder it is started from; make the install directory a link. The run never runs or loads what was planted, never empties what a
 // link points to, and the machine is still uninstalled.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "install_tree.h"
 #include "machine_checks.h"
 #include "child_process.h"
+#include "fixture_reports.h"
 #include "planted_marker.h"
 #include "processes.h"
 #include "run_records.h"
@@ -231,4 +232,47 @@ TEST(Faults, InstallDirectoryThatIsALink)
     // Let the script end before the machine goes.
     std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
     EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";
+}
+
+// A copy of the uninstaller in a folder of the user's, started from another folder of the user's,
+// with a cmd.exe, sc.exe and taskkill.exe of the user's (the marker-writing program) planted in
+// both: none of them runs, the run ends as usual and uninstalls the machine, and every shutdown
+// tool starts in the system directory, not in the folder the run was started from. The plants
+// are loaded native-first (Wine prefers its builtin programs to a file of the same name,
+// Windows runs whatever file a search finds), so that any search that reached them would run
+// them. Only taskkill here is a recording stand-in: sc is Wine's own.
+TEST(Faults, PlantedToolsBesideTheUninstallerAndInItsCurrentFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
+    const std::string downloads = "C:\\tests\\user downloads";
+    const std::string current = "C:\\tests\\user current";
+    const std::string copy = downloads + "\\uninstall.exe";
+    ASSERT_TRUE(MakeDirectories(downloads));
+    ASSERT_TRUE(MakeDirectories(current));
+    ASSERT_TRUE(CopyFileA(UninstallerPath().c_str(), copy.c_str(), FALSE));
+    const std::string plant = UninstallerFixturePath("planted\\planted_program.exe");
+    const char* const tools[] = {"cmd.exe", "sc.exe", "taskkill.exe"};
+    for (const std::string& folder : {downloads, current})
+        for (const char* tool : tools)
+            ASSERT_TRUE(CopyFileA(plant.c_str(), (folder + "\\" + tool).c_str(), FALSE)) << folder << "\\" << tool;
+    const char* overrides = "Software\\Wine\\DllOverrides";
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, overrides, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL));
+    const char nativeFirst[] = "native,builtin";
+    for (const char* tool : tools) RegSetValueExA(key, tool, 0, REG_SZ, (const BYTE*)nativeFirst, sizeof nativeFirst);
+    DeleteFileA(kPlantedMarker);
+    DeleteFileA(kToolCallsPath);
+
+    UninstallRun run = RunInstalledUninstaller(copy, "", current, kUninstallRunBoundMs);
+    ExpectCleanExit(run);
+    ExpectMachineUninstalled(run);
+    for (const char* tool : tools) RegDeleteValueA(key, tool);
+    RegCloseKey(key);
+
+    EXPECT_EQ("", PlantedMarkerText()) << "a planted tool ran";
+    std::vector<RecordedToolCall> calls = RecordedToolCalls();
+    EXPECT_EQ(3u, calls.size()) << "the three taskkill commands";
+    for (const RecordedToolCall& call : calls)
+        EXPECT_EQ(0, _stricmp(kSystemDir, call.currentDirectory.c_str()))
+            << call.commandLine << " started in " << call.currentDirectory;
 }

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "core/path_join.h"
+
 // Why these bounds:
 // - A shutdown command normally ends within a tenth of a second (taskkill of a tree, sc stop
 //   that only asks, sc delete). A minute is far past anything healthy and still lets a run
@@ -19,15 +21,20 @@ WaitBounds gWaitBounds = {60 * 1000, 5 * 60 * 1000, 15 * 60 * 1000};
 static const DWORD kStopWaitMs = 5000;
 
 HANDLE StartHiddenProcess(const char* applicationName, char* commandLine, bool inheritHandles,
-                          DWORD creationFlags, const char* currentDirectory)
+                          DWORD creationFlags)
 {
+    // Never the current directory this program was given, which may be any folder of the user's
+    // (a Downloads folder): a child's own DLL search and every relative name it opens look there
+    // first. Only administrators write the system directory.
+    char systemDirectory[MAX_PATH];
+    if (!SystemFolder(systemDirectory, sizeof systemDirectory)) return NULL;
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     memset(&process, 0, sizeof process);
     if (!CreateProcessA(applicationName, commandLine, NULL, NULL, inheritHandles ? TRUE : FALSE,
-                        creationFlags, NULL, currentDirectory, &startup, &process))
+                        creationFlags, NULL, systemDirectory, &startup, &process))
         return NULL;
     CloseHandle(process.hThread);
     return process.hProcess;

@@ -1,8 +1,9 @@
 // Hidden child processes: the one way this program starts them and the one way it waits.
 //   WaitBounds, gWaitBounds       how long each kind of wait may last; the product's defaults,
 //                                 which a test may shorten before the run
-//   StartHiddenProcess(...)       CreateProcessA with a zero-filled STARTUPINFOA; the process
-//                                 handle (the thread handle is closed at once), or NULL
+//   StartHiddenProcess(...)       CreateProcessA with a zero-filled STARTUPINFOA, in the system
+//                                 directory; the process handle (the thread handle is closed at
+//                                 once), or NULL
 //   WaitForProcessWithin(...)     waits at most boundMs; a process still running then is ended;
 //                                 kProcessEnded (with its exit code), kProcessStopped or
 //                                 kProcessNotStopped
@@ -24,5 +25,5 @@ enum {
 };
 
 HANDLE StartHiddenProcess(const char* applicationName, char* commandLine, bool inheritHandles,
-                          DWORD creationFlags, const char* currentDirectory);
+                          DWORD creationFlags);
 int WaitForProcessWithin(HANDLE process, DWORD boundMs, DWORD* exitCode);

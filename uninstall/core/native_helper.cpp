@@ -87,7 +87,7 @@ int RunNativeHelperImage(const void* image, DWORD imageSize)
     }
     char commandLine[MAX_PATH + 2];
     snprintf(commandLine, sizeof commandLine, "\"%s\"", file);
-    HANDLE process = StartHiddenProcess(file, commandLine, false, CREATE_NO_WINDOW, NULL);
+    HANDLE process = StartHiddenProcess(file, commandLine, false, CREATE_NO_WINDOW);
     if (!process) {
         LogMessage(kNativeHelperNotStartedRecord, GetLastError());
         RemoveHelperFilesOrRecord(folder, file);

@@ -19,13 +19,26 @@ bool JoinPath(char* out, size_t outSize, const char* folder, const char* name)
     return true;
 }
 
+bool SystemFolder(char* out, size_t outSize)
+{
+    if (!out || outSize == 0) return false;
+    UINT length = GetSystemDirectoryA(out, outSize > MAXDWORD ? MAXDWORD : (UINT)outSize);
+    if (length == 0 || length >= outSize) {
+        if (length != 0) SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
 bool SystemFolderPath(char* out, size_t outSize, const char* name)
 {
     char system[MAX_PATH];
-    UINT length = GetSystemDirectoryA(system, sizeof system);
-    if (length == 0 || length >= sizeof system) {
+    if (!SystemFolder(system, sizeof system)) {
         if (out && outSize > 0) out[0] = '\0';
         return false;
     }
-    return JoinPath(out, outSize, system, name);
+    if (JoinPath(out, outSize, system, name)) return true;
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
 }

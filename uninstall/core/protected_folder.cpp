@@ -8,7 +8,8 @@
 
 #include "core/path_join.h"
 
-const char kProtectedFolderSecurity[] = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+const char kProtectedFolderSecurity[] =
+    "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;RC;;;OW)";
 
 CreateDirectoryFunction gCreateFreshFolder = CreateDirectoryA;
 
@@ -20,7 +21,10 @@ bool CreateProtectedFolder(const char* path, CreateDirectoryFunction createDirec
     // A protected DACL: nothing inherited from the Temp folder, where every user may create
     // files and folders. And Administrators as owner: the owner may always rewrite the DACL,
     // and the policy "Default owner for objects created by Administrators: object creator"
-    // makes the user's own account the owner of what an elevated process creates.
+    // makes the user's own account the owner of what an elevated process creates. The files
+    // made inside get that owner all the same, so an inherited OWNER RIGHTS entry takes the place
+    // of the owner's implicit READ_CONTROL and WRITE_DAC: whoever owns one may read its
+    // descriptor and nothing more. SYSTEM and Administrators keep their own entries.
     PSECURITY_DESCRIPTOR descriptor = NULL;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kProtectedFolderSecurity, SDDL_REVISION_1,
                                                               &descriptor, NULL))

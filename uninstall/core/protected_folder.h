@@ -2,7 +2,8 @@
 // program hands to another process to run (the native helper, the self-removal script).
 //   kProtectedFolderSecurity        the folders' descriptor: owned by Administrators (not by the
 //                                   creator, which a policy may make the user's own account), a
-//                                   DACL for SYSTEM and Administrators, nothing inherited
+//                                   DACL for SYSTEM and Administrators, nothing inherited, and an
+//                                   owner of anything inside that may only read its descriptor
 //   CreateDirectoryFunction         CreateDirectoryA's shape, so that a test can watch the call
 //   gCreateFreshFolder              the CreateDirectoryA the run's own fresh folders (the helper's
 //                                   and the script's) are made through; a test may set a watch

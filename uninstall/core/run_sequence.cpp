@@ -6,6 +6,7 @@
 #include "core/file_cleanup.h"
 #include "core/hidden_process.h"
 #include "core/native_helper.h"
+#include "core/redirection_guard.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
 #include "core/system_dlls.h"
@@ -80,6 +81,7 @@ int RunMessageLoop(GetMessageFunction getMessage, UINT_PTR boundTimer, int* exit
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
 {
     LimitDllSearchToSystem();
+    EnableRedirectionGuard();
     sRemoveDevicesAndPackages = hooks->removeDevicesAndPackages;
     hooks->createProgressWindow(&gProgressUi, instance);
     PrepareUninstall(&gInstallPaths);

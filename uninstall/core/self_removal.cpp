@@ -9,7 +9,7 @@
 // HKCU\Environment, which the user's unelevated programs may write), and a bare "timeout" would
 // be looked up through them (PATHEXT=.BAT finds a timeout.bat in a folder of the user's PATH
 // before any timeout.exe). rd and del are the interpreter's own commands. Its current directory
-// is the system directory too, where only administrators write.
+// is the system directory too (hidden_process), where only administrators write.
 #include "core/self_removal.h"
 
 #include <windows.h>
@@ -86,14 +86,10 @@ static int SelfRemovalFailed(int result, const char* format, const char* what)
 
 int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place)
 {
-    char interpreter[MAX_PATH], timeout[MAX_PATH], system[MAX_PATH];
-    UINT systemLength = GetSystemDirectoryA(system, sizeof system);
-    if (systemLength == 0 || systemLength >= sizeof system ||
-        !JoinPath(interpreter, sizeof interpreter, system, "cmd.exe") ||
-        !JoinPath(timeout, sizeof timeout, system, "timeout.exe")) {
-        if (systemLength != 0) SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    char interpreter[MAX_PATH], timeout[MAX_PATH];
+    if (!SystemFolderPath(interpreter, sizeof interpreter, "cmd.exe") ||
+        !SystemFolderPath(timeout, sizeof timeout, "timeout.exe"))
         return SelfRemovalFailed(kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord, "cmd.exe");
-    }
 
     char folder[MAX_PATH];
     if (MakeFreshProtectedFolder(place->parentFolder, kSelfRemovalFolderPrefix,
@@ -115,10 +111,10 @@ int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place
         return SelfRemovalFailed(kSelfRemovalNotWritten, kSelfRemovalNotWrittenRecord, scriptPath);
     }
 
-    // Not the current directory it would inherit either: an installed uninstaller is usually
-    // started from its own folder, and the interpreter could empty that folder but never
+    // It starts in the system directory, as every child does: an installed uninstaller is
+    // usually started from its own folder, and the interpreter could empty that folder but never
     // remove its own current directory.
-    HANDLE process = StartHiddenProcess(interpreter, commandLine, false, CREATE_NO_WINDOW, system);
+    HANDLE process = StartHiddenProcess(interpreter, commandLine, false, CREATE_NO_WINDOW);
     if (!process) {
         RemoveScriptAndFolder(scriptPath, folder);
         return SelfRemovalFailed(kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord, scriptPath);

@@ -36,7 +36,7 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine)
     memcpy(writableCommandLine, commandLine, commandLength + 1);
 
     HANDLE process = StartHiddenProcess(toolPath, writableCommandLine, true,
-                                        CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, NULL);
+                                        CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS);
     if (!process) {
         LogMessage("%s", kToolNotStartedRecord);
         return kToolNotStarted;

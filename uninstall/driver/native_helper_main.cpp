@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/install_paths.h"
+#include "core/redirection_guard.h"
 #include "core/system_dlls.h"
 #include "core/system_kind.h"
 #include "driver/device_removal.h"
@@ -15,8 +16,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // A crash ends the helper at once with its exception code, which the uninstaller reads,
     // instead of waiting in an error dialog for a user who never sees this hidden process.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    // Its current directory is the uninstaller's, which may be any folder the user chose.
+    // Started in the system directory; its later DLL loads by name look nowhere else either.
     LimitDllSearchToSystem();
+    EnableRedirectionGuard();
     FillInstallPaths(&gInstallPaths, Is64BitSystem());
     RemoveAdapterDevices();
     RemoveDriverPackages();
