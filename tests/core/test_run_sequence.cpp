@@ -30,12 +30,14 @@ class RunFaults : public ::testing::TestWithParam<Fault> {};
 struct RunResult {
     RunHooks hooks;
     int exitCode = -1;
+    DWORD returnedTick = 0;
 };
 
 DWORD WINAPI RunOnItsOwnThread(void* argument)
 {
     RunResult* run = (RunResult*)argument;
     run->exitCode = RunUninstall(GetModuleHandleA(NULL), SW_SHOWNORMAL, &run->hooks);
+    run->returnedTick = GetTickCount();
     return 0;
 }
 
@@ -70,7 +72,9 @@ TEST_P(RunFaults, RunStillCompletes)
     EXPECT_EQ(kProgressFinished, gProgressUi.progress);
     EXPECT_EQ(!fault.noWindow, gProgressUi.window != NULL);
     std::vector<HANDLE> started = TakeStartedRunThreads();
-    EXPECT_EQ((size_t)(!fault.noWorkerThread + !fault.noAnimatorThread), started.size());
+    // The file clean-up's thread is refused only where every start is.
+    const bool cleanupThread = !(fault.noWorkerThread && fault.noAnimatorThread);
+    EXPECT_EQ((size_t)(cleanupThread + !fault.noWorkerThread + !fault.noAnimatorThread), started.size());
     // Whatever the run left behind must end by itself too (an animator without a window).
     for (HANDLE thread : started) {
         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000)) << "a thread kept running";
@@ -122,7 +126,7 @@ BOOL WINAPI ScriptedGetMessage(LPMSG message, HWND, UINT, UINT)
 
 // GetMessageA fails only for a window handle that is not a window or a bad message pointer, and
 // the loop passes neither (under Wine, too, -1 comes only for a bad window handle), so the
-// failure is fed in here: it ends the loop at once, and the run's exit code is still 0. The
+// failure is fed in here: it ends the loop at once as a failure, with exit code 0. The
 // bound's own thread timer ends the loop too; any other timer is just a message.
 TEST(MessageLoop, EndsAtTheQuitMessageAFailedCallOrTheBound)
 {
@@ -141,8 +145,8 @@ TEST(MessageLoop, EndsAtTheQuitMessageAFailedCallOrTheBound)
     } cases[] = {
         {"quit at once", quitAtOnce, 1, 1, kLoopEnded, 0},
         {"quit with its wParam after two messages", quitWithCode, 3, 3, kLoopEnded, 7},
-        {"failure after a message", failAfterOne, 3, 2, kLoopEnded, 0},
-        {"failure at once", failAtOnce, 2, 1, kLoopEnded, 0},
+        {"failure after a message", failAfterOne, 3, 2, kLoopFailed, 0},
+        {"failure at once", failAtOnce, 2, 1, kLoopFailed, 0},
         {"the bound's timer", boundReached, 3, 2, kLoopBoundReached, 0},
         {"another timer", otherTimer, 2, 2, kLoopEnded, 6},
     };
@@ -192,7 +196,7 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
         fault.removalsHang = true;
         RunResult run;
         run.hooks = FailingRunHooks(fault);
-        run.hooks.endWithWorkerRunning = RecordEndWithWorkerRunning;
+        run.hooks.endWithThreadRunning = RecordEndWithWorkerRunning;
 
         ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for the stuck worker"));
         // The script removes the install directory two seconds from now: read the log first.
@@ -208,5 +212,170 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
         for (HANDLE thread : TakeStartedRunThreads()) CloseHandle(thread);
     }
 }
+
+// ---- every run ends at its bound ----
+
+// The rest of a bound across the tick's wrap, which comes every 49.7 days of uptime.
+TEST(RemainingBound, IsTheBoundLessTheTicksSinceItsStart)
+{
+    const struct {
+        DWORD bound, start, now, remaining;
+    } cases[] = {
+        {1000, 0, 0, 1000},
+        {1000, 5000, 5400, 600},
+        {1000, 5000, 6000, 0},
+        {1000, 5000, 90000, 0},
+        {1000, 0xFFFFFF00u, 0x100, 488},     // 0x200 ticks, across the wrap
+        {1000, 0xFFFFFFF0u, 0x400, 0},       // 0x410 ticks, across the wrap
+        {0, 7, 7, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.remaining, RemainingBoundMs(c.bound, c.start, c.now))
+            << c.bound << " from " << c.start << " at " << c.now;
+}
+
+// What the run's end door saw: how often it was taken, with which exit code, when, and the log as
+// it stood then (the script removes the install directory two seconds later).
+struct EndDoor {
+    volatile LONG taken = 0;
+    UINT exitCode = 1;
+    DWORD tick = 0;
+    Strings records;
+    HANDLE takenEvent = NULL;
+} gEndDoor;
+
+void TakeEndDoor(UINT exitCode)
+{
+    if (InterlockedIncrement(&gEndDoor.taken) == 1) {
+        gEndDoor.exitCode = exitCode;
+        gEndDoor.tick = GetTickCount();
+        gEndDoor.records = LogRecordTexts(gInstallPaths.logPath);
+    }
+    SetEvent(gEndDoor.takenEvent);
+}
+
+// When the hanging stage began, for the bound measured from there.
+volatile DWORD gStuckSince = 0;
+
+void RemovalsStuckFromNow()
+{
+    gStuckSince = GetTickCount();
+    HangInsideASystemCall();
+}
+
+void CleanupStuckFromNow(const InstallPaths* paths)
+{
+    gStuckSince = GetTickCount();
+    DeleteServiceLogThenHang(paths);
+}
+
+// Waits until the run has ended: its thread returned, or it took the end door, the only end of a
+// run whose own thread is the stuck one. A run that does neither ends this process with the
+// failure said, as RunToItsEnd does.
+void RunUntilItEnds(RunResult* run, bool* returned)
+{
+    HANDLE runner = CreateThread(NULL, 0, RunOnItsOwnThread, run, 0, NULL);
+    ASSERT_TRUE(runner != NULL);
+    HANDLE ends[] = {runner, gEndDoor.takenEvent};
+    if (WaitForMultipleObjects(2, ends, FALSE, 150000) == WAIT_TIMEOUT) {
+        ADD_FAILURE() << "the run never ended (progress " << gProgressUi.progress << ")";
+        fflush(stdout);
+        ExitProcess(1);
+    }
+    // Past the end door the run's thread returns at once, unless it is the stuck one.
+    *returned = WaitForSingleObject(runner, 5000) == WAIT_OBJECT_0;
+    CloseHandle(runner);
+}
+
+struct BoundCase {
+    const char* name;
+    RunFault fault;
+    DWORD cleanupBoundMs, workerBoundMs;  // 0: the product's own
+    bool runReturns;                      // false: its own thread is stuck, the end door ended it
+    LONG endDoorTaken;
+    Strings boundRecords;  // the run's records of its bounds and of its loop, in order
+    LONG progress;         // where the worker got to
+};
+
+class RunBounds : public ::testing::TestWithParam<BoundCase> {};
+
+// A clean-up stage or removals that never return, with or without the threads they would run
+// on, and a message loop that fails with or without stuck removals: each run ends at its bound
+// (measured from when its stage got stuck) with its records, exit code 0 and the hand-off (the
+// script removes the install directory), through the end door wherever a thread is left stuck;
+// the worker still runs after a stuck clean-up, and gets its bound after a failed loop.
+TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
+{
+    const BoundCase& c = GetParam();
+    // The run's log is the install directory's; a spared .log keeps the folder through the
+    // clean-up, so that the records have somewhere to go.
+    FillInstallPaths(&gInstallPaths, Is64BitSystem());
+    const std::string installDir = gInstallPaths.installDir;
+    ASSERT_TRUE(MakeDirectories(gInstallPaths.installDir));
+    ASSERT_TRUE(WriteWholeFile(installDir + "\\keep.log", "kept"));
+    DeleteFileA(gInstallPaths.logPath);
+    gProgressUi = ProgressUi();
+    if (c.cleanupBoundMs) gWaitBounds.fileCleanupMs = c.cleanupBoundMs;
+    if (c.workerBoundMs) gWaitBounds.workerMs = c.workerBoundMs;
+    RunResult run;
+    run.hooks = FailingRunHooks(c.fault);
+    if (c.fault.removalsHang) run.hooks.removeDevicesAndPackages = RemovalsStuckFromNow;
+    if (c.fault.cleanupHangs) run.hooks.cleanUpFiles = CleanupStuckFromNow;
+    run.hooks.endWithThreadRunning = TakeEndDoor;
+    gEndDoor.takenEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+    ASSERT_TRUE(gEndDoor.takenEvent != NULL);
+
+    bool returned = false;
+    ASSERT_NO_FATAL_FAILURE(RunUntilItEnds(&run, &returned));
+    Strings records = gEndDoor.taken ? gEndDoor.records : LogRecordTexts(gInstallPaths.logPath);
+    const DWORD endTick = gEndDoor.taken ? gEndDoor.tick : run.returnedTick;
+    for (HANDLE thread : TakeStartedRunThreads()) CloseHandle(thread);
+
+    EXPECT_EQ(c.runReturns, returned);
+    if (returned) {
+        EXPECT_EQ(0, run.exitCode);
+    }
+    EXPECT_EQ(c.endDoorTaken, gEndDoor.taken);
+    if (gEndDoor.taken) {
+        EXPECT_EQ(0u, gEndDoor.exitCode);
+    }
+    Strings boundRecords;
+    for (const std::string& text : records)
+        if (text == kCleanupUnfinishedRecord || text == kRemovalsUnfinishedRecord ||
+            text == kMessageLoopFailedRecord)
+            boundRecords.push_back(text);
+    EXPECT_EQ(c.boundRecords, boundRecords) << ::testing::PrintToString(records);
+    EXPECT_EQ(c.progress, CurrentProgress(&gProgressUi));
+    if (c.fault.cleanupHangs || c.fault.removalsHang) {
+        // The bound starts a little before the stage gets stuck (a thread's start, the notice).
+        const DWORD bound = c.fault.cleanupHangs ? gWaitBounds.fileCleanupMs : gWaitBounds.workerMs;
+        ASSERT_NE(0u, gStuckSince) << "the stage never got stuck";
+        EXPECT_GE(endTick - gStuckSince, bound - 1000) << "ended before the bound";
+    }
+    EXPECT_GE(WaitUntilGone({installDir}, 60000), 0) << "no script removed the install directory";
+}
+
+// Each case is registered as a CTest entry of its own, on a machine of its own: a run whose own
+// thread stays stuck keeps its window, and its class, to the end of the process.
+// RunFault: noWindow, noWorkerThread, noAnimatorThread, removalsHang, cleanupHangs, getMessageFails
+const BoundCase kBoundCases[] = {
+    {"CleanupHangs", {false, false, false, false, true, false}, 3000, 0, true, 1,
+     {kCleanupUnfinishedRecord}, kProgressFinished},
+    {"CleanupHangsWithoutThreads", {false, true, true, false, true, false}, 3000, 0, false, 1,
+     {kCleanupUnfinishedRecord, kRemovalsUnfinishedRecord}, kProgressNotStarted},
+    {"RemovalsHangWithoutAWorkerThread", {false, true, false, true, false, false}, 0, 4000, false, 1,
+     {kRemovalsUnfinishedRecord}, kProgressRemoving},
+    {"RemovalsHangWithoutThreads", {false, true, true, true, false, false}, 0, 4000, false, 1,
+     {kRemovalsUnfinishedRecord}, kProgressRemoving},
+    {"GetMessageFails", {false, false, false, false, false, true}, 0, 0, true, 0,
+     {kMessageLoopFailedRecord}, kProgressFinished},
+    {"GetMessageFailsWhileRemovalsHang", {false, false, false, true, false, true}, 0, 4000, true, 1,
+     {kMessageLoopFailedRecord, kRemovalsUnfinishedRecord}, kProgressRemoving},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, RunBounds, ::testing::ValuesIn(kBoundCases),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -2,8 +2,9 @@
 //   seam_runner --no-window | --no-worker-thread | --no-animator-thread | --no-threads
 // with the bound of each shutdown command, of the native helper, or of the worker, shortened:
 //   seam_runner --tool-bound-ms N | --helper-bound-ms N | --worker-bound-ms N
-// or with its in-process device and package phases hanging for good:
-//   seam_runner --removals-hang
+// or with its in-process device and package phases, or its file clean-up once the service log
+// is deleted, hanging for good, and the clean-up's bound shortened:
+//   seam_runner --removals-hang | --cleanup-hangs | --cleanup-bound-ms N
 // or with every fresh folder name a same-user program could predict from the process id and
 // the tick already taken (the helper's and the script's folders alike):
 //   seam_runner --names-squatted
@@ -28,12 +29,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     fault.noWorkerThread = noThreads || strstr(commandLine, "--no-worker-thread");
     fault.noAnimatorThread = noThreads || strstr(commandLine, "--no-animator-thread");
     fault.removalsHang = strstr(commandLine, "--removals-hang") != NULL;
+    fault.cleanupHangs = strstr(commandLine, "--cleanup-hangs") != NULL;
     const char* toolBound = strstr(commandLine, "--tool-bound-ms ");
     if (toolBound) gWaitBounds.toolRunMs = (DWORD)atol(toolBound + strlen("--tool-bound-ms "));
     const char* helperBound = strstr(commandLine, "--helper-bound-ms ");
     if (helperBound) gWaitBounds.nativeHelperMs = (DWORD)atol(helperBound + strlen("--helper-bound-ms "));
     const char* workerBound = strstr(commandLine, "--worker-bound-ms ");
     if (workerBound) gWaitBounds.workerMs = (DWORD)atol(workerBound + strlen("--worker-bound-ms "));
+    const char* cleanupBound = strstr(commandLine, "--cleanup-bound-ms ");
+    if (cleanupBound) gWaitBounds.fileCleanupMs = (DWORD)atol(cleanupBound + strlen("--cleanup-bound-ms "));
     if (strstr(commandLine, "--names-squatted")) {
         gFolderCreationWatch.predictableNamesTaken = true;
         gCreateFreshFolder = WatchedCreateDirectory;

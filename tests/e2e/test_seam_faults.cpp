@@ -1,8 +1,8 @@
 // The real run sequence with one seam changed (seam_runner, installed in place of the
 // uninstaller): the window or a thread made to fail, the bound of each shutdown command
-// shortened under a tool that never ends, the removals hanging under a shortened worker bound,
-// or every predictable folder name taken. The run exits 0 and never hangs, and the machine is
-// uninstalled as far as the fault lets it be.
+// shortened under a tool that never ends, the removals or the file clean-up hanging under a
+// shortened bound, or every predictable folder name taken. The run exits 0 and never hangs, and
+// the machine is uninstalled as far as the fault lets it be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,12 +95,35 @@ TEST(Faults, ToolThatNeverEnds)
     ExpectMachineUninstalled(run);
 }
 
+// What a run whose removals hung leaves: the preparation done (the walk's two folders, then the
+// record that the removals did not finish), the script still removes the install directory, but
+// the devices, packages and registry entries, which the hung phases never reached, are all still
+// there.
+static void ExpectRemovalsLeftUndone(const UninstallRun& run, const std::vector<LogRecord>& records)
+{
+    std::vector<std::string> texts;
+    for (const LogRecord& record : records) texts.push_back(record.text);
+    EXPECT_EQ((std::vector<std::string>{
+                  Formatted(kDirectoryRemovalRecord, InInstallDir("logs").c_str(), (int)ERROR_DIR_NOT_EMPTY),
+                  Formatted(kDirectoryRemovalRecord, Places().installDir.c_str(), (int)ERROR_DIR_NOT_EMPTY),
+                  kRemovalsUnfinishedRecord}),
+              texts);
+    ExpectRecordTimes(run, records);
+
+    ExpectSelfRemoval(run);
+    MachineState after = ReadMachineState();
+    EXPECT_EQ(0, after.servicesRegistered);
+    EXPECT_FALSE(after.serviceLogExists);
+    EXPECT_EQ(4, after.adapterNodes);
+    EXPECT_EQ(3, after.packageInfs);
+    EXPECT_TRUE(after.policyValue);
+    EXPECT_TRUE(after.uninstallEntry);
+}
+
 // The in-process removals hang for good (as a Setup API call stuck in a driver would), and
 // close requests arrive while they do: with the worker's bound shortened to five seconds the run
 // ends there, exit code 0, with one record saying the removals did not finish. The window took
-// no close request, stood at the removing step and went at the end; the preparation was done
-// and the script still removes the install directory, but the devices, packages and registry
-// entries, which the hung phases never reached, are all still there.
+// no close request, stood at the removing step and went at the end.
 TEST(Faults, RemovalsThatNeverEnd)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
@@ -113,14 +136,7 @@ TEST(Faults, RemovalsThatNeverEnd)
 
     std::vector<LogRecord> records = Records(run.log);
     SCOPED_TRACE("install log:\n" + Texts(records));
-    std::vector<std::string> texts;
-    for (const LogRecord& record : records) texts.push_back(record.text);
-    EXPECT_EQ((std::vector<std::string>{
-                  Formatted(kDirectoryRemovalRecord, InInstallDir("logs").c_str(), (int)ERROR_DIR_NOT_EMPTY),
-                  Formatted(kDirectoryRemovalRecord, Places().installDir.c_str(), (int)ERROR_DIR_NOT_EMPTY),
-                  kRemovalsUnfinishedRecord}),
-              texts);
-    ExpectRecordTimes(run, records);
+    ExpectRemovalsLeftUndone(run, records);
 
     const WatchEvent* close = FindEvent(events, "close-posted");
     ASSERT_TRUE(close);
@@ -129,15 +145,49 @@ TEST(Faults, RemovalsThatNeverEnd)
     ASSERT_FALSE(percents.empty());
     EXPECT_EQ(kProgressRemoving, *std::max_element(percents.begin(), percents.end()));
     EXPECT_TRUE(FindEvent(events, "gone")) << "the window never went";
+}
 
-    ExpectSelfRemoval(run);
-    MachineState after = ReadMachineState();
-    EXPECT_EQ(0, after.servicesRegistered);
-    EXPECT_FALSE(after.serviceLogExists);
-    EXPECT_EQ(4, after.adapterNodes);
-    EXPECT_EQ(3, after.packageInfs);
-    EXPECT_TRUE(after.policyValue);
-    EXPECT_TRUE(after.uninstallEntry);
+// The same removals with no worker thread to run them: they run on the main thread, and the bound
+// (a timer-queue timer's, whose thread the system makes) ends the run there all the same, exit
+// code 0, with the same record, the same hand-off and the same machine left.
+TEST(Faults, RemovalsThatNeverEndWithoutAWorkerThread)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
+    UninstallRun run = RunInstalled("--no-worker-thread --removals-hang --worker-bound-ms 5000", kSystemDir);
+    ExpectCleanExit(run);
+    EXPECT_GE(run.wallMs, 5000) << "ended before the bound";
+    std::vector<LogRecord> records = Records(run.log);
+    SCOPED_TRACE("install log:\n" + Texts(records));
+    ExpectRemovalsLeftUndone(run, records);
+}
+
+// The file clean-up deletes the service log and then never returns from a delete in the install
+// tree (as a delete held by a lock that is never released would; Wine keeps no oplocks, hence
+// the seam). With its bound shortened to five seconds the run records that and goes on: the
+// window is shown and its bar runs through, the worker's removals run, the script removes the
+// install directory, exit code 0. The tree was never walked, so the installer's log leads.
+TEST(Faults, CleanupThatNeverEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
+    WindowWatch watch;
+    ASSERT_NO_FATAL_FAILURE(StartWatch(watch, {}));
+    UninstallRun run = RunInstalled("--cleanup-hangs --cleanup-bound-ms 5000", kSystemDir);
+    ExpectCleanExit(run);
+    std::vector<WatchEvent> events = FinishWatch(watch);
+    EXPECT_GE(run.wallMs, 5000) << "ended before the bound";
+
+    std::vector<LogRecord> records = Records(run.log);
+    SCOPED_TRACE("install log:\n" + Texts(records));
+    std::vector<LogRecord> added = RecordsAfterTheOldLog(records);
+    std::vector<std::string> texts, expected = {Formatted(kFileDeletedRecord, kServiceLogPath),
+                                                kCleanupUnfinishedRecord};
+    for (const LogRecord& record : added) texts.push_back(record.text);
+    for (const std::string& removal : RemovalRecords()) expected.push_back(removal);
+    EXPECT_EQ(expected, texts);
+    ExpectRecordTimes(run, added);
+    ExpectBarRanThrough(events);
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
+    ExpectMachineUninstalled(run);
 }
 
 // A program of the same user that has made every folder name it could predict (from the

@@ -15,7 +15,8 @@
 //   for several such nodes before the run gives up on the helper.
 // - The worker may need the helper's bound, the in-process phases after a helper that failed,
 //   and the registry work: ten minutes more than the helper.
-WaitBounds gWaitBounds = {60 * 1000, 5 * 60 * 1000, 15 * 60 * 1000};
+// - The file clean-up deletes a file in about 0.4 ms: five minutes hold 750,000 files, or a slow disk.
+WaitBounds gWaitBounds = {60 * 1000, 5 * 60 * 1000, 15 * 60 * 1000, 5 * 60 * 1000};
 
 // After TerminateProcess a process ends as soon as its threads are gone; five seconds is long.
 static const DWORD kStopWaitMs = 5000;

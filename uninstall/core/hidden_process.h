@@ -14,6 +14,7 @@ struct WaitBounds {
     DWORD toolRunMs;       // one shutdown command (taskkill or sc)
     DWORD nativeHelperMs;  // the native helper's two Setup API phases
     DWORD workerMs;        // the worker's phases: past it the run ends without them
+    DWORD fileCleanupMs;   // the preparation's file clean-up: past it the run goes on beside it
 };
 
 extern WaitBounds gWaitBounds;

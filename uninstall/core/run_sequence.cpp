@@ -20,29 +20,108 @@ static HANDLE StartSystemThread(LPTHREAD_START_ROUTINE body, void* argument)
     return CreateThread(NULL, 0, body, argument, 0, NULL);
 }
 
-// Past the bound the worker may be stuck inside a system call, holding a lock that the C
-// runtime's exit (its stream and heap locks) or a DLL's detach code (the Setup API's, the
-// loader's) would wait for, so that returning from WinMain could hang the end of the run. The
-// process ends at once instead, with the exit code it would have had: nothing is left to flush
-// (every record is closed when written, and the script is written and started).
+// Past a bound a thread may be stuck inside a system call, holding a lock that the C runtime's
+// exit (its stream and heap locks) or a DLL's detach code (the Setup API's, the loader's) would
+// wait for, so that returning from WinMain could hang the end of the run. The process ends at
+// once instead, with the exit code it would have had: nothing is left to flush (every record is
+// closed when written, and the script is written and started).
 static void EndProcessNow(UINT exitCode)
 {
     TerminateProcess(GetCurrentProcess(), exitCode);
 }
 
-const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread, RunDeviceAndPackagePhases,
-                                  EndProcessNow};
+void CleanUpPackageFiles(const InstallPaths* paths)
+{
+    CheckAndDeleteFile(paths->serviceLogPath);
+    DeleteDirectoryTree(paths->installDir);
+}
 
-// The worker's Setup API phases as the run's hooks give them; set before the worker starts.
-static void (*sRemoveDevicesAndPackages)() = RunDeviceAndPackagePhases;
+const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread, RunDeviceAndPackagePhases,
+                                  EndProcessNow,        CleanUpPackageFiles, GetMessageA};
+
+// The run's hooks; set before any thread of the run starts.
+static const RunHooks* sHooks = &kSystemRunHooks;
+
+// The run's last step, whoever takes it: the script, then the end, at once when a thread was
+// left inside a stage past its bound.
+static void HandOff(bool threadLeftRunning, UINT exitCode)
+{
+    LaunchSelfRemoval(&gInstallPaths);
+    if (threadLeftRunning) sHooks->endWithThreadRunning(exitCode);
+}
+
+// A stage that may never return, run here when no thread of its own can start.
+struct InlineStage {
+    LPTHREAD_START_ROUTINE body;
+    void* argument;
+    const char* pastBoundRecords[2];  // what the run records when it ends at the bound
+    volatile LONG state;
+};
+
+enum { kStageRunning, kStageDone, kStageEndedTheRun };
+
+static VOID CALLBACK EndTheRunAtTheBound(void* argument, BOOLEAN)
+{
+    InlineStage* stage = (InlineStage*)argument;
+    if (InterlockedCompareExchange(&stage->state, kStageEndedTheRun, kStageRunning) != kStageRunning)
+        return;
+    for (const char* record : stage->pastBoundRecords)
+        if (record) LogMessage("%s", record);
+    HandOff(true, 0);
+}
+
+// Without a thread of its own the stage runs on this one, and a timer-queue timer, whose thread
+// the system makes, ends the run at the bound as this thread does past a stuck thread's bound:
+// records, hand-off, exit code 0. The thread that is stuck is this one, the window's, so nothing
+// more can be shown or waited for, and the run cannot go on to a later stage either. Where not
+// even the timer can be made the stage runs unbounded: nothing else could end it. kStageDone, or
+// kStageEndedTheRun when the stage came back after the timer had ended the run.
+static int RunHereWithin(InlineStage* stage, DWORD boundMs)
+{
+    stage->state = kStageRunning;
+    HANDLE timer = NULL;
+    if (!CreateTimerQueueTimer(&timer, NULL, EndTheRunAtTheBound, stage, boundMs, 0,
+                               WT_EXECUTEONLYONCE | WT_EXECUTELONGFUNCTION))
+        timer = NULL;
+    stage->body(stage->argument);
+    InterlockedCompareExchange(&stage->state, kStageDone, kStageRunning);
+    // Waits for a callback under way: the run's end is the callback's once it has begun.
+    if (timer) DeleteTimerQueueTimer(NULL, timer, INVALID_HANDLE_VALUE);
+    return stage->state;
+}
+
+static DWORD WINAPI CleanUpFilesStage(void* paths)
+{
+    sHooks->cleanUpFiles((const InstallPaths*)paths);
+    return 0;
+}
+
+static InlineStage sCleanupHere = {CleanUpFilesStage, NULL,
+                                   {kCleanupUnfinishedRecord, kRemovalsUnfinishedRecord}, 0};
+static InlineStage sWorkerHere = {UninstallWorker, NULL, {kRemovalsUnfinishedRecord, NULL}, 0};
 
 int PrepareUninstall(InstallPaths* paths)
 {
     FillInstallPaths(paths, Is64BitSystem());
     StopPackageServices();
-    CheckAndDeleteFile(paths->serviceLogPath);
-    DeleteDirectoryTree(paths->installDir);
-    return 0;
+    // The clean-up deletes in folders users can write (the Windows Temp, the install tree), where
+    // a file held by a lock never released (a batch oplock never acknowledged) makes a delete wait
+    // for ever. So it runs on a thread of its own, after the services and the pause as before,
+    // while this thread waits for it, and no other, within its bound: until then it is the only
+    // thread at work, as if this one ran it. Past the bound the run goes on beside it, the window
+    // is shown and the removals run, and the run ends through the end door.
+    HANDLE cleanup = sHooks->startThread(CleanUpFilesStage, paths);
+    if (!cleanup) {
+        sCleanupHere.argument = paths;
+        return RunHereWithin(&sCleanupHere, gWaitBounds.fileCleanupMs) == kStageDone
+                   ? kPrepared
+                   : kRunEndedInPreparation;
+    }
+    bool done = WaitForSingleObject(cleanup, gWaitBounds.fileCleanupMs) == WAIT_OBJECT_0;
+    CloseHandle(cleanup);
+    if (done) return kPrepared;
+    LogMessage("%s", kCleanupUnfinishedRecord);
+    return kCleanupLeftRunning;
 }
 
 DWORD WINAPI UninstallWorker(void* argument)
@@ -52,7 +131,7 @@ DWORD WINAPI UninstallWorker(void* argument)
     UninstallNotice notice = {NULL, NULL};
     OpenUninstallNotice(&notice);
     ReportProgress(ui, kProgressRemoving);
-    sRemoveDevicesAndPackages();
+    sHooks->removeDevicesAndPackages();
     DeletePolicyValue();
     DeleteUninstallEntry();
     ReportProgress(ui, kProgressRemoved);
@@ -73,19 +152,28 @@ int RunMessageLoop(GetMessageFunction getMessage, UINT_PTR boundTimer, int* exit
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    // -1 is a failed call, and the message was never filled in: the run still ends as usual.
-    if (got == 0) *exitCode = (int)message.wParam;
+    // -1 is a failed call, and the message was never filled in.
+    if (got != 0) return kLoopFailed;
+    *exitCode = (int)message.wParam;
     return kLoopEnded;
+}
+
+DWORD RemainingBoundMs(DWORD boundMs, DWORD startTick, DWORD nowTick)
+{
+    DWORD elapsed = nowTick - startTick;  // unsigned: right across the tick's wrap
+    return elapsed < boundMs ? boundMs - elapsed : 0;
 }
 
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
 {
     LimitDllSearchToSystem();
     EnableRedirectionGuard();
-    sRemoveDevicesAndPackages = hooks->removeDevicesAndPackages;
+    sHooks = hooks;
     hooks->createProgressWindow(&gProgressUi, instance);
-    PrepareUninstall(&gInstallPaths);
+    int prepared = PrepareUninstall(&gInstallPaths);
+    if (prepared == kRunEndedInPreparation) return 0;
 
+    DWORD workerStart = GetTickCount();
     HANDLE worker = hooks->startThread(UninstallWorker, &gProgressUi);
     HANDLE animator = hooks->startThread(ProgressAnimator, &gProgressUi);
     if (gProgressUi.window) {
@@ -94,26 +182,32 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     }
 
     // The quit message only comes from the window, after the animator has seen the worker
-    // finish. Without a worker thread the phases run here; without the window or the animator
-    // nothing would ever end the loop, so the run waits for the worker and goes straight on.
-    // Either way the worker gets gWaitBounds.workerMs: a Setup API call that never returns must
-    // not hold the run (and its window, which refuses to close) for ever.
-    int exitCode = 0;
-    if (!worker) UninstallWorker(&gProgressUi);
-    if (gProgressUi.window && animator) {
-        UINT_PTR bound = SetTimer(NULL, 0, gWaitBounds.workerMs, NULL);
-        RunMessageLoop(GetMessageA, bound, &exitCode);
-        if (bound) KillTimer(NULL, bound);
-    } else if (worker) {
-        WaitForSingleObject(worker, gWaitBounds.workerMs);
+    // finish. Without a worker thread the phases run here; without the window, the animator or
+    // the bound's timer nothing would ever end the loop, so the run waits for the worker and goes
+    // straight on. Either way the worker gets gWaitBounds.workerMs: a Setup API call that never
+    // returns must not hold the run (and its window, which refuses to close) for ever. A loop
+    // that fails leaves the worker the rest of its bound, and its record comes after the worker's
+    // so that the log keeps one writer at a time.
+    if (!worker) {
+        sWorkerHere.argument = &gProgressUi;
+        if (RunHereWithin(&sWorkerHere, gWaitBounds.workerMs) == kStageEndedTheRun) return 0;
     }
+    int exitCode = 0;
+    bool loopFailed = false;
+    UINT_PTR bound = gProgressUi.window && animator ? SetTimer(NULL, 0, gWaitBounds.workerMs, NULL) : 0;
+    if (bound) {
+        loopFailed = RunMessageLoop(hooks->getMessage, bound, &exitCode) == kLoopFailed;
+        KillTimer(NULL, bound);
+    }
+    if (worker && (!bound || loopFailed))
+        WaitForSingleObject(worker, RemainingBoundMs(gWaitBounds.workerMs, workerStart, GetTickCount()));
+    if (loopFailed) LogMessage("%s", kMessageLoopFailedRecord);
     // The worker's last step says it is done; its thread may still be on its way out.
     bool removalsUnfinished = CurrentProgress(&gProgressUi) != kProgressFinished;
     if (removalsUnfinished) LogMessage("%s", kRemovalsUnfinishedRecord);
     if (worker) CloseHandle(worker);
     if (animator) CloseHandle(animator);
 
-    LaunchSelfRemoval(&gInstallPaths);
-    if (removalsUnfinished) hooks->endWithWorkerRunning((UINT)exitCode);
+    HandOff(removalsUnfinished || prepared == kCleanupLeftRunning, (UINT)exitCode);
     return exitCode;
 }

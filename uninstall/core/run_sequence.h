@@ -1,41 +1,63 @@
 // Run sequence: the one fixed order of the whole run.
 //   PrepareUninstall(paths)   main-thread preparation: locations, shutdown commands, file clean-up
+//                             (within gWaitBounds.fileCleanupMs); kPrepared, kCleanupLeftRunning
+//                             (past the bound, the run goes on beside it) or kRunEndedInPreparation
+//   CleanUpPackageFiles(paths) the file clean-up stage: the service log, then the install tree
 //   UninstallWorker(ui)       the worker thread's body: notice, devices, packages, registry
-//   RunHooks                  the system calls whose failure the run must survive, the worker's
-//                             Setup API phases and the process's end past the worker's bound,
-//                             replaceable so that a test can make them fail, hang or be watched
+//   RunHooks                  the system calls whose failure the run must survive, the file
+//                             clean-up, the worker's Setup API phases and the process's end past
+//                             a bound, replaceable so that a test can make them fail, hang or be
+//                             watched
 //   RunMessageLoop(get, boundTimer, &exitCode)
 //                             the message loop through the GetMessageA given, until the quit
 //                             message (*exitCode its wParam), a failed call (-1; *exitCode 0), or
-//                             the thread timer boundTimer: kLoopEnded or kLoopBoundReached
-//   kRemovalsUnfinishedRecord the record of a worker still at work after gWaitBounds.workerMs
+//                             the thread timer boundTimer: kLoopEnded, kLoopFailed or
+//                             kLoopBoundReached
+//   RemainingBoundMs(bound, start, now)
+//                             what is left of a bound started at tick start, at tick now
+//   k...Record                the records of a stage past its bound, and of a failed loop
 //   RunUninstall(...)         the body of WinMain; returns the exit code. Every run ends: past
-//                             the worker's bound, with or without a window, it goes on to the
-//                             hand-off and ends through hooks->endWithWorkerRunning
+//                             a bound, with or without a window or threads, it goes on to the
+//                             hand-off and ends through hooks->endWithThreadRunning
 #pragma once
 #include <windows.h>
 #include "core/install_paths.h"
 #include "ui/progress_window.h"
 
+typedef BOOL(WINAPI* GetMessageFunction)(LPMSG message, HWND window, UINT first, UINT last);
+
 struct RunHooks {
     void (*createProgressWindow)(ProgressUi* ui, HINSTANCE instance);
     HANDLE (*startThread)(LPTHREAD_START_ROUTINE body, void* argument);
     void (*removeDevicesAndPackages)();
-    void (*endWithWorkerRunning)(UINT exitCode);
+    void (*endWithThreadRunning)(UINT exitCode);
+    void (*cleanUpFiles)(const InstallPaths* paths);
+    GetMessageFunction getMessage;
 };
 
 extern const RunHooks kSystemRunHooks;
 constexpr char kRemovalsUnfinishedRecord[] =
     "The removals did not finish in time; the run ends without them.\n";
+constexpr char kCleanupUnfinishedRecord[] =
+    "The file clean-up did not finish in time and was left running.\n";
+constexpr char kMessageLoopFailedRecord[] =
+    "The message loop failed; the run waited for the removals without it.\n";
 
 enum {
     kLoopEnded = 0,
     kLoopBoundReached = 1,
+    kLoopFailed = 2,
 };
 
-typedef BOOL(WINAPI* GetMessageFunction)(LPMSG message, HWND window, UINT first, UINT last);
+enum {
+    kPrepared = 0,
+    kCleanupLeftRunning = -1,     // past its bound on its own thread
+    kRunEndedInPreparation = -2,  // past its bound without a thread: the run was ended there
+};
 
 int PrepareUninstall(InstallPaths* paths);
+void CleanUpPackageFiles(const InstallPaths* paths);
 DWORD WINAPI UninstallWorker(void* ui);
 int RunMessageLoop(GetMessageFunction getMessage, UINT_PTR boundTimer, int* exitCode);
+DWORD RemainingBoundMs(DWORD boundMs, DWORD startTick, DWORD nowTick);
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks);
