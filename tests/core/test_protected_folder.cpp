@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/protected_folder.h"
+#include "core/system_random.h"
 #include "test_support.h"
 
 namespace {
@@ -173,6 +174,47 @@ TEST(ProtectedFolder, GivesUpWithoutUsingAnyoneElsesFolder)
         EXPECT_STREQ("", call.folder) << c.label;
         EXPECT_EQ(c.calls, gFolderCreationWatch.paths.size()) << c.label;
         ExpectPlantedFoldersUntouched(c.label);
+    }
+    RemoveTestTree(kParent);
+}
+
+namespace {
+
+int gRandomDrawsLeft = 0;
+
+// A random source that fails once gRandomDrawsLeft draws have been made.
+bool RandomSourceThatRunsOut(BYTE* buffer, size_t size)
+{
+    if (gRandomDrawsLeft == 0) return false;
+    --gRandomDrawsLeft;
+    return SystemRandomBytes(buffer, size);
+}
+
+}  // namespace
+
+// The random source fails, at once or after a name that was taken: no folder is made under a
+// name that is not random (none of the attempts goes on without it), and none is reported.
+TEST(ProtectedFolder, NoFolderWithoutTheRandomSource)
+{
+    const struct {
+        const char* label;
+        int draws, plantFolders;
+        size_t creations;
+    } cases[] = {
+        {"failing at once", 0, 0, 0},
+        {"failing after a name that was taken", 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        gRandomDrawsLeft = c.draws;
+        gFreshNameRandomSource = RandomSourceThatRunsOut;
+        FreshFolderCall call = MakeFreshFolderWatched(kParent, Planting(c.plantFolders));
+        gFreshNameRandomSource = SystemRandomBytes;
+
+        EXPECT_EQ(kFolderNoRandomName, call.result) << c.label;
+        EXPECT_STREQ("", call.folder) << c.label;
+        EXPECT_EQ(c.creations, gFolderCreationWatch.paths.size()) << c.label;
+        ExpectPlantedFoldersUntouched(c.label);
+        EXPECT_EQ(size_t(c.plantFolders), MatchingPaths(kParent, "*").size()) << c.label << ": a folder was made";
     }
     RemoveTestTree(kParent);
 }

@@ -1,7 +1,8 @@
 // What an unelevated program of the same user can do to the elevated run: plant, rewrite and
 // hold open an "uninstall_temp.bat" in the user's temp folder; set the user's PATH and PATHEXT
-// to find programs of its own; drop a comctl32.dll, or tools of the system's names, beside a copy
-// of the uninstaller and in the folder it is started from; make the install directory a link. The run never runs or loads what was planted, never empties what a
+// to find programs of its own; drop a comctl32.dll, a cryptbase.dll, or tools of the system's
+// names, beside a copy of the uninstaller and in the folder it is started from; make the install
+// directory a link. The run never runs or loads what was planted, never empties what a
 // link points to, and the machine is still uninstalled.
 #include <gtest/gtest.h>
 
@@ -189,6 +190,60 @@ TEST(Faults, PlantedComctl32BesideTheUninstaller)
     EXPECT_EQ(kProgressBarFull, full.percent);
     EXPECT_GT(BarReach(std::string(kWatchFolder) + "\\shot_100.bmp"), 0.93) << "no full bar in the last shot";
     ExpectSelfRemoval(run);
+}
+
+// A copy of the uninstaller in a user's folder beside a cryptbase.dll a program of the user's
+// dropped there, on a machine whose advapi32 forwards RtlGenRandom (SystemFunction036) to
+// cryptbase.dll as Windows does since Windows 7 (tests/fixtures/cryptbase_forwarder, set up by
+// the host for the image name uninstall.exe only: Wine implements the function in advapi32, and
+// its rpcrt4 there takes the function from Wine's own copy, as Windows' DLLs never go through
+// the forwarder).
+// The loader resolves such a forwarder while it binds the imports, program folder first, so an
+// import of it would load the planted DLL before the run's first line: the planted DLL never
+// loads, and the run ends as usual. First the machine itself: a probe that imports the function,
+// run as uninstall.exe beside the planted DLL, does load it, so the run's outcome is not that
+// of a machine that does not forward.
+TEST(Faults, PlantedCryptbaseBesideTheUninstaller)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
+    const std::string planted = UninstallerFixturePath("planted\\cryptbase.dll");
+    const std::string probeFolder = "C:\\tests\\probe downloads";
+    const std::string downloads = "C:\\tests\\user downloads";
+    for (const std::string& folder : {probeFolder, downloads}) {
+        ASSERT_TRUE(MakeDirectories(folder));
+        ASSERT_TRUE(CopyFileA(planted.c_str(), (folder + "\\cryptbase.dll").c_str(), FALSE)) << planted;
+    }
+    const std::string probe = UninstallerFixturePath("random_import_probe.exe");
+    ASSERT_TRUE(CopyFileA(probe.c_str(), (probeFolder + "\\uninstall.exe").c_str(), FALSE)) << probe;
+    const std::string copy = downloads + "\\uninstall.exe";
+    ASSERT_TRUE(CopyFileA(UninstallerPath().c_str(), copy.c_str(), FALSE));
+
+    const char* overrides = "Software\\Wine\\AppDefaults\\uninstall.exe\\DllOverrides";
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, overrides, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL));
+    const char native[] = "native";
+    for (const char* dll : {"advapi32", "rpcrt4"})
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, dll, 0, REG_SZ, (const BYTE*)native, sizeof native)) << dll;
+
+    DeleteFileA(kPlantedMarker);
+    ChildStart how;
+    how.commandLine = "\"" + probeFolder + "\\uninstall.exe\"";
+    how.currentDirectory = kSystemDir;
+    ChildProcess probeRun = RunChild("the forwarder probe", how, kUninstallRunBoundMs);
+    const std::string probeMarker = PlantedMarkerText();
+    DeleteFileA(kPlantedMarker);
+    UninstallRun run;
+    if (probeRun.EndedWith(0)) run = RunInstalledUninstaller(copy, "", kSystemDir, kUninstallRunBoundMs);
+    for (const char* dll : {"advapi32", "rpcrt4"}) RegDeleteValueA(key, dll);
+    RegCloseKey(key);
+
+    ASSERT_TRUE(probeRun.EndedWith(0)) << probeRun.Describe();
+    ASSERT_NE(std::string::npos, probeMarker.find(probeFolder + "\\cryptbase.dll"))
+        << "the machine does not forward SystemFunction036 to a cryptbase.dll beside the program; marker: "
+        << probeMarker;
+    ExpectCleanExit(run);
+    EXPECT_EQ("", PlantedMarkerText()) << "the planted cryptbase.dll was loaded";
+    ExpectMachineUninstalled(run);
 }
 
 // The install directory is a link (the host made it, as tests/core/make_links.sh --install-dir

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks the shipped 32-bit uninstaller as built: PE32 for i386, GUI subsystem, stripped, no link
-time stamp, imports from Windows system DLLs only, and of those only KnownDLLs, Terminal-Server
+time stamp, imports from Windows system DLLs only, and of those only KnownDLLs, none of them a
+function that Windows forwards to a DLL outside the KnownDLLs, Terminal-Server
 aware with ASLR and DEP, the manifest and version resources embedded in it, and the native x86_64
 helper it carries (the same hardening and no time stamp, plus high-entropy ASLR, and KnownDLLs
-only). A signed file passes as well as an unsigned one; with --signed, the exe and the helper
+only, no such forwarded function). A signed file passes as well as an unsigned one; with --signed, the exe and the helper
 inside it must each carry an Authenticode signature.
 
     check_pe.py EXE [--signed]    exit 0 when every check holds, 1 when one fails, 77 when EXE is
@@ -41,6 +42,22 @@ KNOWN_DLLS = {
     "oleaut32.dll", "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shell32.dll",
     "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
 }
+
+# Exports of KnownDLLs that Windows forwards to a DLL that is no KnownDLL: the loader resolves such
+# a forwarder while it binds the program's imports, before its first line, and looks for the
+# target DLL with the program's own folder first, so an import of one loads whatever DLL of that
+# name lies beside the program (cryptbase.dll beside an elevated program in a Downloads folder).
+# (KnownDLL, export name pattern, where Windows forwards it). Source: advapi32.dll's export table
+# since Windows 7, where RtlGenRandom (SystemFunction036) and the other SystemFunction0xx that
+# cryptbase.dll holds are forwarders "CRYPTBASE.SystemFunction0xx" (cryptbase exports 001-005,
+# 028, 029, 034, 036, 040 and 041; the pattern takes every SystemFunction0xx, as which of them
+# forward has changed between releases and none belongs in this program), and where the CryptoAPI
+# functions are forwarders "CRYPTSP.Crypt..." (Windows 8 and later, as public listings of its
+# exports show).
+FORWARDED_OUT_OF_KNOWN_DLLS = [
+    ("advapi32.dll", r"SystemFunction0\d\d", "cryptbase.dll"),
+    ("advapi32.dll", r"Crypt[A-Z]\w*", "cryptsp.dll"),
+]
 
 SUPPORTED_OS = [
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # Windows 10
@@ -131,6 +148,31 @@ class Pe:
             names.append(self.string_at(descriptor[3]))
             at += 20
 
+    def imported_functions(self):
+        """(DLL name, function name or "#ordinal") for every import, in the directory's order."""
+        functions = []
+        if not self.import_rva:
+            return functions
+        wide = self.magic == 0x20B
+        entry_size, by_ordinal = (8, 1 << 63) if wide else (4, 1 << 31)
+        at = self.offset(self.import_rva)
+        while True:
+            lookup, _, _, name_rva, address = struct.unpack_from("<IIIII", self.data, at)
+            if not (lookup or name_rva or address):
+                return functions
+            dll = self.string_at(name_rva)
+            thunk = self.offset(lookup or address)
+            while True:
+                (value,) = struct.unpack_from("<Q" if wide else "<I", self.data, thunk)
+                if not value:
+                    break
+                if value & by_ordinal:
+                    functions.append((dll, "#%d" % (value & 0xFFFF)))
+                else:
+                    functions.append((dll, self.string_at((value & 0x7FFFFFFF) + 2)))
+                thunk += entry_size
+            at += 20
+
     def resources(self):
         """Yields (type, name, language, bytes) for every resource; ids as integers, names as str."""
         if not self.resource_rva:
@@ -204,6 +246,14 @@ def check_known_dll_imports(imported, what):
     check(not unknown, "%s imports DLLs that are not KnownDLLs: %s" % (what, ", ".join(unknown)))
 
 
+def check_no_forwarded_imports(functions, what):
+    for dll, function in functions:
+        for known, pattern, target in FORWARDED_OUT_OF_KNOWN_DLLS:
+            if dll.lower() == known and re.fullmatch(pattern, function):
+                check(False, "%s imports %s!%s, which Windows forwards to %s, no KnownDLL"
+                      % (what, dll, function, target))
+
+
 def check_manifest(text):
     check("common-controls" not in text.lower(),
           "the manifest names the common controls (a version-6 dependency)")
@@ -269,6 +319,7 @@ def check_native_helper(blob, signed):
         return
     check_system_imports(imported, "the native helper")
     check_known_dll_imports(imported, "the native helper")
+    check_no_forwarded_imports(helper.imported_functions(), "the native helper")
 
 
 def main():
@@ -289,6 +340,7 @@ def main():
     check_headers(pe)
     check_hardening(pe, "the uninstaller", high_entropy=False)
     check_known_dll_imports(pe.imports(), "the uninstaller")
+    check_no_forwarded_imports(pe.imported_functions(), "the uninstaller")
     check_no_link_time(pe, "the uninstaller")
     if signed:
         check_signed(pe, "the uninstaller")

@@ -2,7 +2,8 @@
 """The PE check must catch a build without the hardening flags: copies of the built uninstaller,
 each with one flag cleared (in its own header or in the native helper it carries), without base
 relocations, with a helper that imports a DLL Windows does not have, with a link time stamp in
-either image, or with either image importing a system DLL that is no KnownDLL, must each fail the
+either image, with either image importing a system DLL that is no KnownDLL, or with either image
+importing a function that Windows forwards out of the KnownDLLs, must each fail the
 check with a message that names the fault, and the unchanged copy must pass. Checked as a signed
 release, the unsigned build must fail for both images, and a copy whose exe alone carries a
 certificate table (a release that embedded the helper before signing it) for the helper alone.
@@ -70,6 +71,35 @@ def main():
             raise AssertionError("no import name of comctl32.dll's length")
         return mutate
 
+    # An import of advapi32's in place of one of the image's own: a DLL name of advapi32.dll's
+    # length becomes ADVAPI32.dll (still a KnownDLL), and one of its function names no shorter
+    # than the new one becomes that function.
+    def advapi32_import(image, base, function):
+        def mutate(data):
+            at = base + image.offset(image.import_rva)
+            while True:
+                lookup, _, _, name_rva, address = struct.unpack_from("<IIIII", data, at)
+                if not name_rva:
+                    raise AssertionError("no import to turn into ADVAPI32.dll!" + function)
+                dll = image.string_at(name_rva)
+                thunk = base + image.offset(lookup or address)
+                entry_size = 8 if image.magic == 0x20B else 4
+                while len(dll) == len("ADVAPI32.dll"):
+                    value = int.from_bytes(data[thunk:thunk + entry_size], "little")
+                    if not value:
+                        break
+                    if not value >> (8 * entry_size - 1):
+                        name = image.string_at((value & 0x7FFFFFFF) + 2)
+                        if len(name) >= len(function):
+                            name_at = base + image.offset(name_rva)
+                            data[name_at:name_at + len(dll)] = b"ADVAPI32.dll"
+                            function_at = base + image.offset((value & 0x7FFFFFFF) + 2)
+                            data[function_at:function_at + len(function) + 1] = function.encode() + b"\0"
+                            return
+                    thunk += entry_size
+                at += 20
+        return mutate
+
     # Each hardening flag cleared in each of the two images, then the faults of one image only.
     flags = [
         (check_pe.TERMINAL_SERVER_AWARE, "not TS-aware", "Terminal-Server aware"),
@@ -93,6 +123,17 @@ def main():
         ("native helper importing comctl32", comctl32_import(helper, helper_at),
          "the native helper imports DLLs that are not KnownDLLs: comctl32.dll"),
     ]
+
+    # Forwarded by Windows to cryptbase.dll and cryptsp.dll, neither a KnownDLL.
+    forwarded = [
+        ("uninstaller", pe, 0, "SystemFunction036", "cryptbase.dll"),
+        ("native helper", helper, helper_at, "SystemFunction036", "cryptbase.dll"),
+        ("uninstaller", pe, 0, "SystemFunction041", "cryptbase.dll"),
+        ("native helper", helper, helper_at, "CryptGenRandom", "cryptsp.dll"),
+    ]
+    cases += [("%s importing %s" % (label, function), advapi32_import(image, base, function),
+               "the %s imports ADVAPI32.dll!%s, which Windows forwards to %s" % (label, function, target))
+              for label, image, base, function, target in forwarded]
 
     def link_time(at):
         def mutate(data):

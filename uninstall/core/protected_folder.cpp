@@ -2,16 +2,17 @@
 // that no unelevated program of the same user can plant, swap or extend it before it runs.
 #include "core/protected_folder.h"
 
-#include <ntsecapi.h>
 #include <sddl.h>
 #include <string.h>
 
 #include "core/path_join.h"
+#include "core/system_random.h"
 
 const char kProtectedFolderSecurity[] =
     "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;RC;;;OW)";
 
 CreateDirectoryFunction gCreateFreshFolder = CreateDirectoryA;
+RandomBytesFunction gFreshNameRandomSource = SystemRandomBytes;
 
 // Names tried before giving up: each one that exists was made by someone else, never reused.
 static const int kFreshNameAttempts = 16;
@@ -74,7 +75,7 @@ int MakeFreshProtectedFolder(const char* parent, const char* prefix,
     // count is something every user sees, and so can create first.
     for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
         BYTE random[kFreshNameRandomBytes];
-        if (!RtlGenRandom(random, sizeof random)) {
+        if (!gFreshNameRandomSource(random, sizeof random)) {
             if (folderSize > 0) folder[0] = '\0';
             SetLastError(NTE_FAIL);
             return kFolderNoRandomName;

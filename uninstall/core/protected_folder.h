@@ -12,6 +12,9 @@
 //   WindowsTempFolder(folder, size) the Temp folder of the shared Windows folder; false if it
 //                                   cannot be asked or does not fit
 //   kFreshNameRandomBytes           how much of the system's cryptographic randomness a name holds
+//   RandomBytesFunction             SystemRandomBytes' shape (core/system_random)
+//   gFreshNameRandomSource          where the names' random bytes come from: SystemRandomBytes;
+//                                   a test may put a failing source there
 //   FormatFreshFolderName(...)      "<prefix>-<the random bytes in hex>"; false (and an empty
 //                                   name) when it does not fit
 //   MakeFreshProtectedFolder(...)   a new folder "<parent>\<prefix>-<32 hex digits>" that this
@@ -35,6 +38,9 @@ extern const char kProtectedFolderSecurity[];
 
 typedef BOOL(WINAPI* CreateDirectoryFunction)(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 extern CreateDirectoryFunction gCreateFreshFolder;
+
+typedef bool (*RandomBytesFunction)(BYTE* buffer, size_t size);
+extern RandomBytesFunction gFreshNameRandomSource;
 
 bool CreateProtectedFolder(const char* path, CreateDirectoryFunction createDirectory);
 bool WindowsTempFolder(char* folder, size_t folderSize);
