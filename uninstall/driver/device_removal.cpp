@@ -35,7 +35,7 @@ static ReadResult ReadHardwareIds(const DeviceSetupCalls* calls, HDEVINFO device
         }
         // Removing a composite adapter's parent node takes its interface nodes with it, while
         // they are still members of this set: their reads answer ERROR_NO_SUCH_DEVINST. Only
-        // they are passed over; any other failure still ends the scan.
+        // such nodes are passed over; any other failure still ends the scan.
         if (error == ERROR_NO_SUCH_DEVINST) {
             SetLastError(error);
             return kNodeVanished;
@@ -95,8 +95,9 @@ DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls)
             endedByEnumeration = false;
             break;
         }
-        // No record for a vanished node, as for one without IDs: the removal that took it has
-        // its own record, and one that another program made is none of this run's doing.
+        // No record for a vanished node, as none for one without IDs: the removal that took it
+        // along has its record already, and a node removed meanwhile by anyone else is no
+        // failure of this run.
         if (read == kNoIds || read == kNodeVanished) continue;
         RemoveIfAdapter(calls, devices, &node, list, listSize);
         LocalFree(list);
