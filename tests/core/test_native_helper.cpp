@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <string>
 
+#include "child_process.h"
 #include "core/install_paths.h"
 #include "core/hidden_process.h"
 #include "core/native_helper.h"
+#include "core/system_kind.h"
 #include "devices.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
@@ -87,8 +89,8 @@ TEST(NativeHelper, ImageThatCannotStartIsRecordedAndLeavesNothingBehind)
 {
     LogPathForTest("native_cannot_start");
     std::string notAProgram = "MZ this is not a program";
-    EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size()));
-    EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0));
+    EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size(), true));
+    EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0, true));
     EXPECT_EQ((Strings{Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT),
                        Formatted(kNativeHelperNotWrittenRecord, kNativeHelperFileName,
                                  (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND)}),
@@ -105,7 +107,7 @@ TEST(NativeHelper, HelperFolderLeftBehindIsRecorded)
     LogPathForTest("native_left_behind");
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "litter");
 
-    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size()));
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true));
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
     std::vector<std::string> left = WindowsTempEntries(kNativeHelperFolderPrefix);
@@ -195,11 +197,64 @@ TEST(NativeHelper, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
     DeleteFileA(paths.logPath);
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
 
-    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size()));
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true));
 
     ExpectPhaseEndState();
     EXPECT_EQ(kPhaseRecords, LogRecordTexts(paths.logPath)) << "devices before packages";
     EXPECT_EQ(0u, CountHelperFolders()) << "the helper and its folder are deleted";
+}
+
+// On ARM64 the uninstaller fills the 32-bit places while the system tells the x64 helper it runs
+// on AMD64. Handed the 32-bit choice here, on the 64-bit machine, the real helper appends to the
+// log of those places, and never to the one its own question would have given it.
+TEST(NativeHelper, RealHelperWritesIntoTheLogOfTheChoiceItIsHanded)
+{
+    std::string image = HelperImage();
+    ASSERT_GT(image.size(), 1000u) << "UNINSTALL_NATIVE_HELPER_EXE not readable";
+    InstallPaths chosen = {}, itsOwn = {};
+    FillInstallPaths(&chosen, false);
+    FillInstallPaths(&itsOwn, true);
+    // Both folders exist, so that a helper that asked for itself would have a log to write.
+    for (const InstallPaths* paths : {&chosen, &itsOwn}) {
+        ASSERT_TRUE(MakeDirectories(paths->installDir));
+        DeleteFileA(paths->logPath);
+    }
+    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
+
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), false));
+
+    ExpectPhaseEndState();
+    EXPECT_EQ(kPhaseRecords, LogRecordTexts(chosen.logPath));
+    EXPECT_FALSE(FileExists(itsOwn.logPath)) << "records went to " << itsOwn.logPath;
+}
+
+// Started without a choice it can read, the real helper does nothing: it ends with its own exit
+// code (the uninstaller then does the phases itself), removes nothing and writes no record.
+TEST(NativeHelper, RealHelperWithoutAChoiceDoesNothing)
+{
+    const std::string helper = HostPathToWindows(EnvironmentValue("UNINSTALL_NATIVE_HELPER_EXE"));
+    ASSERT_TRUE(FileExists(helper)) << "UNINSTALL_NATIVE_HELPER_EXE: " << helper;
+    InstallPaths places[2] = {};
+    FillInstallPaths(&places[0], true);
+    FillInstallPaths(&places[1], false);
+    for (const InstallPaths& paths : places) {
+        ASSERT_TRUE(MakeDirectories(paths.installDir));
+        DeleteFileA(paths.logPath);
+    }
+    ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
+
+    const std::string arguments[] = {"", " /install-paths:64", std::string(" ") + kHelper32BitWord + " " +
+                                                                   kHelper64BitWord};
+    for (const std::string& argument : arguments) {
+        ChildStart how;
+        how.commandLine = "\"" + helper + "\"" + argument;
+        ChildProcess run = RunChild("native helper", how, 60000);
+        EXPECT_TRUE(run.EndedWith(kNativeHelperExitWithoutChoice)) << how.commandLine << ": " << run.Describe();
+    }
+
+    EXPECT_TRUE(DeviceNodeExists(kAdapterNode));
+    EXPECT_TRUE(OemInfExists(5));
+    for (const InstallPaths& paths : places) EXPECT_FALSE(FileExists(paths.logPath)) << paths.logPath;
 }
 
 TEST(NativeHelper, UnusableHelperFallsBackInProcessWithOneRecord)
@@ -239,7 +294,7 @@ TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);
 
     const std::string exitCodeRecord = Formatted(kNativeHelperExitCodeRecord, failure.exitCode);
-    EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size()));
+    EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size(), true));
     EXPECT_EQ(Strings{exitCodeRecord}, Records()) << "the record names the exit code";
     DeleteFileA(gInstallPaths.logPath);
     RunDeviceAndPackagePhasesWith(true, image.data(), image.size());

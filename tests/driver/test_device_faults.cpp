@@ -1,5 +1,6 @@
 // Device-node removal when the Setup API fails: the phase runs through its call table with the
-// real Wine calls underneath and one of them made to fail, on nodes made in the test prefix.
+// real Wine calls underneath and one of them made to fail, on nodes made in the test prefix; and
+// when a removal takes later nodes of the scan with it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <setupapi.h>
@@ -11,6 +12,7 @@
 #include "driver/device_removal.h"
 #include "install_log.h"
 #include "test_support.h"
+#include "vanishing_devices.h"
 
 namespace {
 
@@ -169,5 +171,74 @@ TEST_P(DeviceFaults, PhaseEndsAsRecorded)
 
 INSTANTIATE_TEST_SUITE_P(SetupApi, DeviceFaults, ::testing::ValuesIn(kDeviceFaultRows),
                          [](const ::testing::TestParamInfo<DeviceFaultRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+// A composite adapter (its parent node, two matching interfaces and one that does not match),
+// then a second adapter that the scan reaches after the interfaces.
+const char kCompositeParent[] = "USB\\VID_3A5C&PID_8A61\\TQCOMPOSITE";
+const struct {
+    const char* instanceId;
+    const char* hardwareId;
+} kCompositeInterfaces[] = {
+    {"USB\\VID_3A5C&PID_8A61&MI_00\\TQC&0000", "USB\\VID_3A5C&PID_8A61&REV_0300&MI_00"},
+    {"USB\\VID_3A5C&PID_8A61&MI_01\\TQC&0001", "USB\\VID_3A5C&PID_8A61&REV_0300&MI_01"},
+    {"USB\\VID_3A5C&PID_8A61&MI_02\\TQC&0002", "USB\\VID_3A5C&PID_8A61&REV_0300&MI_02"},
+};
+const char kSecondAdapter[] = "USB\\VID_3A5C&PID_8A63\\TQSECOND";
+
+struct VanishingRow {
+    const char* name;
+    DWORD readError;  // what a read of an interface that went with its parent answers
+    DWORD result;
+    std::vector<std::string> records;
+    int vanishedReads;
+    bool secondAdapterStays;
+};
+
+void PrintTo(const VanishingRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const VanishingRow kVanishingRows[] = {
+    // Windows' answer: each interface is passed over without a record, and the scan goes on.
+    {"VanishedNodesArePassedOver", ERROR_NO_SUCH_DEVINST, ERROR_NO_MORE_ITEMS,
+     {kDeviceRemovedRecord, kDeviceRemovedRecord}, 3, false},
+    // Any other answer is a failed read: the scan ends at the first interface, with its record.
+    // ERROR_KEY_DELETED is what Wine itself answers there.
+    {"OtherReadFailureStillEndsTheScan", ERROR_KEY_DELETED, ERROR_KEY_DELETED,
+     {kDeviceRemovedRecord, kPropertyReadFailedRecord}, 1, true},
+};
+
+}  // namespace
+
+class VanishingNodeScan : public ::testing::TestWithParam<VanishingRow> {};
+
+TEST_P(VanishingNodeScan, RemovingTheParentTakesItsInterfaces)
+{
+    const VanishingRow& row = GetParam();
+    ASSERT_TRUE(CreateDeviceNode(kCompositeParent, {"USB\\VID_3A5C&PID_8A61&REV_0300"}));
+    for (const auto& node : kCompositeInterfaces)
+        ASSERT_TRUE(CreateDeviceNode(node.instanceId, {node.hardwareId}));
+    ASSERT_TRUE(CreateDeviceNode(kSecondAdapter, {"USB\\VID_3A5C&PID_8A63&REV_0200"}));
+    std::string log = LogPathForTest("vanishing_nodes");
+    gVanishingNodes.readError = row.readError;
+
+    EXPECT_EQ(row.result, RemoveAdapterDevicesWith(&kVanishingDeviceCalls));
+
+    EXPECT_EQ(row.records, LogRecordTexts(log));
+    EXPECT_EQ(3, gVanishingNodes.interfacesTaken) << "the parent's removal took its interfaces";
+    EXPECT_EQ(row.vanishedReads, gVanishingNodes.vanishedReads) << "interfaces read after their parent";
+    EXPECT_FALSE(DeviceNodeExists(kCompositeParent));
+    for (const auto& node : kCompositeInterfaces)
+        EXPECT_FALSE(DeviceNodeExists(node.instanceId)) << node.instanceId;
+    EXPECT_EQ(row.secondAdapterStays, DeviceNodeExists(kSecondAdapter));
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupApi, VanishingNodeScan, ::testing::ValuesIn(kVanishingRows),
+                         [](const ::testing::TestParamInfo<VanishingRow>& info) {
                              return std::string(info.param.name);
                          });

@@ -34,11 +34,14 @@ std::vector<LogRecord> RecordsAfterTheOldLog(const std::vector<LogRecord>& recor
     return std::vector<LogRecord>(records.begin() + kept, records.end());
 }
 
-std::vector<std::string> RemovalRecords(const char* deviceRecord)
+std::vector<std::string> RemovalRecords(const char* deviceRecord,
+                                        const std::vector<std::string>& withoutRecord)
 {
     std::vector<std::string> records;
     for (const PlantedDevice& device : PlantedDevices())
-        if (device.mustGo) records.push_back(deviceRecord);
+        if (device.mustGo && std::find(withoutRecord.begin(), withoutRecord.end(), device.instanceId) ==
+                                 withoutRecord.end())
+            records.push_back(deviceRecord);
     for (const PlantedPackage& package : PlantedPackages(MachineOptions()))
         if (package.mustGo)
             records.push_back(Formatted(kPackageRemovedRecord, package.packageName.c_str(), package.oemNumber));
@@ -69,7 +72,8 @@ void ExpectRecordTimes(const UninstallRun& run, const std::vector<LogRecord>& re
 }
 
 void ExpectRunRecords(const UninstallRun& run, const std::vector<LogRecord>& records,
-                      const std::vector<std::string>& beforeRemovals, const char* deviceRecord)
+                      const std::vector<std::string>& beforeRemovals, const char* deviceRecord,
+                      const std::vector<std::string>& withoutRecord)
 {
     SCOPED_TRACE("install log:\n" + Texts(records));
     // Sub-folders first, the install directory last; neither is empty, since the .log files stay.
@@ -77,7 +81,7 @@ void ExpectRunRecords(const UninstallRun& run, const std::vector<LogRecord>& rec
         Formatted(kDirectoryRemovalRecord, InInstallDir("logs").c_str(), (int)ERROR_DIR_NOT_EMPTY),
         Formatted(kDirectoryRemovalRecord, Places().installDir.c_str(), (int)ERROR_DIR_NOT_EMPTY)};
     expected.insert(expected.end(), beforeRemovals.begin(), beforeRemovals.end());
-    for (const std::string& removal : RemovalRecords(deviceRecord)) expected.push_back(removal);
+    for (const std::string& removal : RemovalRecords(deviceRecord, withoutRecord)) expected.push_back(removal);
     std::vector<std::string> actual;
     for (const LogRecord& record : records) actual.push_back(record.text);
     EXPECT_EQ(expected, actual);

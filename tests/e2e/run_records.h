@@ -3,16 +3,18 @@
 //   Texts(records)                 the records with their stamps, as one text for a failure's trace
 //   RecordsAfterTheOldLog(records) the records after the installer's own, which must lead the log
 //                                  unchanged (a log the clean-up could not delete)
-//   RemovalRecords(deviceRecord)   the worker's records on the installed machine: deviceRecord
-//                                  (by default the removal's) per adapter node, then one per
+//   RemovalRecords(deviceRecord, withoutRecord)
+//                                  the worker's records on the installed machine: deviceRecord
+//                                  (by default the removal's) per adapter node but those of
+//                                  withoutRecord (nodes that go with their parent), then one per
 //                                  driver package of the package
 //   ExpectRecordTimes(run, records)   every record stamped within the process's life as the system
 //                                  recorded it, in time order
-//   ExpectRunRecords(run, records, beforeRemovals, deviceRecord)
+//   ExpectRunRecords(run, records, beforeRemovals, deviceRecord, withoutRecord)
 //                                  the records of a whole run once the clean-up has deleted the old
 //                                  log: the two folders the walk cannot remove (their .log files
-//                                  stay), then beforeRemovals, then RemovalRecords(deviceRecord);
-//                                  and their times
+//                                  stay), then beforeRemovals, then RemovalRecords(deviceRecord,
+//                                  withoutRecord); and their times
 #pragma once
 #include <string>
 #include <vector>
@@ -24,8 +26,10 @@
 std::vector<LogRecord> Records(const std::string& bytes);
 std::string Texts(const std::vector<LogRecord>& records);
 std::vector<LogRecord> RecordsAfterTheOldLog(const std::vector<LogRecord>& records);
-std::vector<std::string> RemovalRecords(const char* deviceRecord = kDeviceRemovedRecord);
+std::vector<std::string> RemovalRecords(const char* deviceRecord = kDeviceRemovedRecord,
+                                        const std::vector<std::string>& withoutRecord = {});
 void ExpectRecordTimes(const UninstallRun& run, const std::vector<LogRecord>& records);
 void ExpectRunRecords(const UninstallRun& run, const std::vector<LogRecord>& records,
                       const std::vector<std::string>& beforeRemovals,
-                      const char* deviceRecord = kDeviceRemovedRecord);
+                      const char* deviceRecord = kDeviceRemovedRecord,
+                      const std::vector<std::string>& withoutRecord = {});

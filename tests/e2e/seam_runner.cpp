@@ -5,6 +5,10 @@
 // or with its in-process device and package phases, or its file clean-up once the service log
 // is deleted, hanging for good, and the clean-up's bound shortened:
 //   seam_runner --removals-hang | --cleanup-hangs | --cleanup-bound-ms N
+// or with its in-process device phase's removal of a node taking the node's interface nodes with
+// it, as Windows removes a composite adapter's interfaces with their parent (they then read as
+// vanished in the scan's set):
+//   seam_runner --nodes-vanish
 // or with every fresh folder name a same-user program could predict from the process id and
 // the tick already taken (the helper's and the script's folders alike):
 //   seam_runner --names-squatted
@@ -18,8 +22,17 @@
 #include "core/hidden_process.h"
 #include "core/protected_folder.h"
 #include "core/run_sequence.h"
+#include "driver/device_removal.h"
+#include "driver/driver_packages.h"
 #include "failing_run_hooks.h"
 #include "test_support.h"
+#include "vanishing_devices.h"
+
+static void RemoveWithVanishingNodes()
+{
+    RemoveAdapterDevicesWith(&kVanishingDeviceCalls);
+    RemoveDriverPackages();
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
 {
@@ -43,5 +56,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         gCreateFreshFolder = WatchedCreateDirectory;
     }
     RunHooks hooks = FailingRunHooks(fault);
+    if (strstr(commandLine, "--nodes-vanish")) hooks.removeDevicesAndPackages = RemoveWithVanishingNodes;
     return RunUninstall(instance, showCommand, &hooks);
 }

@@ -1,9 +1,12 @@
 // The real run sequence with one seam changed (seam_runner, installed in place of the
 // uninstaller): the window or a thread made to fail, the bound of each shutdown command
 // shortened under a tool that never ends, the removals or the file clean-up hanging under a
-// shortened bound, or every predictable folder name taken. The run exits 0 and never hangs, and
-// the machine is uninstalled as far as the fault lets it be.
+// shortened bound, every predictable folder name taken, or a removal taking later nodes of the
+// scan with it. The run exits 0 and never hangs, and the machine is uninstalled as far as the
+// fault lets it be.
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -12,7 +15,9 @@
 #include "core/file_cleanup.h"
 #include "core/run_sequence.h"
 #include "core/service_shutdown.h"
+#include "devices.h"
 #include "fixture_reports.h"
+#include "installed_machine.h"
 #include "machine_checks.h"
 #include "run_records.h"
 #include "scenario.h"
@@ -222,3 +227,35 @@ INSTANTIATE_TEST_SUITE_P(Seam, NamesSquatted, ::testing::Values("x86_64", "wow64
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+// Removing adapter A's parent node takes its three interface nodes with it, as Windows removes a
+// composite device's interfaces with their parent (through the device calls' seam: Wine removes
+// only the node it is given, and goes on answering for the others). The scan passes the vanished
+// interfaces over and goes on to adapter B: every adapter node goes, the two matching interfaces
+// go without a removal record of their own, interface 01 goes with them, and the run is
+// otherwise the usual one.
+TEST(Faults, NodesThatVanishDuringTheScan)
+{
+    std::vector<std::string> interfaces, adapterInterfaces;
+    int otherInterfaces = 0;
+    for (const PlantedDevice& device : PlantedDevices()) {
+        if (!strstr(device.instanceId, "&MI_")) continue;
+        interfaces.push_back(device.instanceId);
+        if (device.mustGo) adapterInterfaces.push_back(device.instanceId);
+        else ++otherInterfaces;
+    }
+    ASSERT_FALSE(adapterInterfaces.empty()) << "the installed machine has no composite adapter";
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
+
+    UninstallRun run = RunInstalled("--nodes-vanish", kSystemDir);
+    ExpectCleanExit(run);
+    ExpectRunRecords(run, Records(run.log), {}, kDeviceRemovedRecord, adapterInterfaces);
+    EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
+
+    ExpectSelfRemoval(run);
+    MachineState after = ReadMachineState();
+    for (const std::string& node : interfaces) EXPECT_FALSE(DeviceNodeExists(node)) << node << " stayed";
+    // Interface 01 is no node of ours to remove; it went with its parent, as on Windows.
+    after.keptPlantedNodes += otherInterfaces;
+    ExpectPackageGone(after);
+}

@@ -2,8 +2,6 @@
 // system runs x64 code, and in-process elsewhere.
 #include "core/native_helper.h"
 
-#include <stdio.h>
-
 #include "core/activity_log.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
@@ -72,7 +70,7 @@ static void RemoveHelperFilesOrRecord(const char* folder, const char* file)
     if (!RemoveHelperFiles(folder, file)) LogMessage(kNativeHelperLeftBehindRecord, folder);
 }
 
-int RunNativeHelperImage(const void* image, DWORD imageSize)
+int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem)
 {
     if (!image || imageSize == 0) {
         LogMessage(kNativeHelperNotWrittenRecord, kNativeHelperFileName, (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -85,8 +83,12 @@ int RunNativeHelperImage(const void* image, DWORD imageSize)
         RemoveHelperFilesOrRecord(folder, file);
         return kNativeHelperNotWritten;
     }
-    char commandLine[MAX_PATH + 2];
-    snprintf(commandLine, sizeof commandLine, "\"%s\"", file);
+    char commandLine[MAX_PATH + 32];
+    if (!FormatHelperCommandLine(commandLine, sizeof commandLine, file, is64BitSystem)) {
+        LogMessage(kNativeHelperNotStartedRecord, (DWORD)ERROR_FILENAME_EXCED_RANGE);
+        RemoveHelperFilesOrRecord(folder, file);
+        return kNativeHelperNotStarted;
+    }
     HANDLE process = StartHiddenProcess(file, commandLine, false, CREATE_NO_WINDOW);
     if (!process) {
         LogMessage(kNativeHelperNotStartedRecord, GetLastError());
@@ -114,7 +116,10 @@ int RunNativeHelperImage(const void* image, DWORD imageSize)
 void RunDeviceAndPackagePhasesWith(bool useNativeHelper, const void* image, DWORD imageSize)
 {
     // Whatever the helper did before it failed or was stopped is safe to do again.
-    if (useNativeHelper && RunNativeHelperImage(image, imageSize) == kNativeHelperRan) return;
+    // The preparation filled the places with Is64BitSystem(): the same question in this same
+    // process has the same answer, which the helper then takes instead of asking for itself.
+    if (useNativeHelper && RunNativeHelperImage(image, imageSize, Is64BitSystem()) == kNativeHelperRan)
+        return;
     if (useNativeHelper) LogMessage("%s", kNativeHelperUnusableRecord);
     RemoveAdapterDevices();
     RemoveDriverPackages();

@@ -2,11 +2,15 @@
 // process (the class installer answers ERROR_IN_WOW64), so where the 32-bit uninstaller runs
 // under WOW64 and the system runs x64 code (NeedsNativeHelper, in core/system_kind.h), the two
 // phases run in a native x86_64 helper that the executable carries as a resource.
-//   RunNativeHelperImage(image, size)          writes the helper into a fresh protected folder,
-//                                              runs it (at most gWaitBounds.nativeHelperMs) and
-//                                              deletes it; kNativeHelperRan only when it exited 0.
-//                                              Every failure, and a helper file or folder left
-//                                              behind, is recorded with its cause
+//   RunNativeHelperImage(image, size, is64BitSystem)
+//                                              writes the helper into a fresh protected folder,
+//                                              runs it (at most gWaitBounds.nativeHelperMs) with
+//                                              the bitness this run's places were filled with on
+//                                              its command line, and deletes it; kNativeHelperRan
+//                                              only when it exited 0. Every failure, and a helper
+//                                              file or folder left behind, is recorded with its cause
+//   kNativeHelperExitWithoutChoice             the helper's exit code when its command line holds
+//                                              no bitness it can read: it did nothing
 //   RemoveHelperFiles(folder, file)            deletes the helper's file and folder, waiting for a
 //                                              just-ended image to let go; false if they stay
 //   kNativeHelperFolderPrefix, kNativeHelperFileName   where the helper runs:
@@ -25,6 +29,9 @@ enum {
     kNativeHelperStopped = -4,  // still running at its bound, then ended by this program
 };
 
+// ERROR_BAD_ARGUMENTS: a code no crash, kill or failed load ends the helper with.
+constexpr DWORD kNativeHelperExitWithoutChoice = 160;
+
 extern const char kNativeHelperFolderPrefix[];
 extern const char kNativeHelperFileName[];
 
@@ -37,7 +44,7 @@ constexpr char kNativeHelperLeftBehindRecord[] = "Native helper left behind: %s\
 constexpr char kNativeHelperUnusableRecord[] =
     "Native helper could not be used; removing devices and packages in-process.\n";
 
-int RunNativeHelperImage(const void* image, DWORD imageSize);
+int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem);
 bool RemoveHelperFiles(const char* folder, const char* file);
 void RunDeviceAndPackagePhases();
 void RunDeviceAndPackagePhasesWith(bool useNativeHelper, const void* image, DWORD imageSize);

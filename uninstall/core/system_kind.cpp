@@ -2,6 +2,9 @@
 // helper for the Setup API phases.
 #include "core/system_kind.h"
 
+#include <stdio.h>
+#include <string.h>
+
 bool IsArchitecture64Bit(WORD processorArchitecture)
 {
     return processorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
@@ -72,4 +75,35 @@ bool NativeHelperNeededHere()
         nativeMachine = MachineOfArchitecture(native.wProcessorArchitecture);
     }
     return NeedsNativeHelper(isWow64, nativeMachine, SystemRunsAmd64UserMode(kernel));
+}
+
+bool FormatHelperCommandLine(char* commandLine, size_t size, const char* program, bool is64BitSystem)
+{
+    if (!program || strchr(program, '"') || size == 0) return false;
+    int length = snprintf(commandLine, size, "\"%s\" %s", program,
+                          is64BitSystem ? kHelper64BitWord : kHelper32BitWord);
+    if (length > 0 && (size_t)length < size) return true;
+    commandLine[0] = '\0';
+    return false;
+}
+
+bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem)
+{
+    if (!commandLine) return false;
+    // The program comes first, quoted as the uninstaller quotes it, or as one bare word.
+    const char* rest = commandLine;
+    if (*rest == '"') {
+        rest = strchr(rest + 1, '"');
+        if (!rest) return false;
+        ++rest;
+    } else {
+        while (*rest && *rest != ' ' && *rest != '\t') ++rest;
+    }
+    if (*rest != ' ') return false;
+    ++rest;
+    // Byte for byte: lstrcmpA compares as words, and ignores the hyphen.
+    if (strcmp(rest, kHelper64BitWord) == 0) *is64BitSystem = true;
+    else if (strcmp(rest, kHelper32BitWord) == 0) *is64BitSystem = false;
+    else return false;
+    return true;
 }

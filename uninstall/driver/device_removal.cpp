@@ -9,7 +9,7 @@ const DeviceSetupCalls kSystemDeviceSetupCalls = {
     SetupDiRemoveDevice, SetupDiDestroyDeviceInfoList,
 };
 
-enum ReadResult { kIdsRead, kNoIds, kReadFailed };
+enum ReadResult { kIdsRead, kNoIds, kNodeVanished, kReadFailed };
 
 // Reads the node's SPDRP_HARDWAREID list into a LocalAlloc'd buffer (*list, NULL when none) and
 // its size as the system returned it, cut to what was allocated.
@@ -32,6 +32,13 @@ static ReadResult ReadHardwareIds(const DeviceSetupCalls* calls, HDEVINFO device
         if (error == ERROR_INVALID_DATA) {
             SetLastError(error);
             return kNoIds;
+        }
+        // Removing a composite adapter's parent node takes its interface nodes with it, while
+        // they are still members of this set: their reads answer ERROR_NO_SUCH_DEVINST. Only
+        // such nodes are passed over; any other failure still ends the scan.
+        if (error == ERROR_NO_SUCH_DEVINST) {
+            SetLastError(error);
+            return kNodeVanished;
         }
         // A size that does not grow, or memory that cannot be had, would repeat the query forever.
         if (error == ERROR_INSUFFICIENT_BUFFER && requiredSize > bufferSize) {
@@ -88,7 +95,10 @@ DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls)
             endedByEnumeration = false;
             break;
         }
-        if (read == kNoIds) continue;
+        // No record for a vanished node, as none for one without IDs: the removal that took it
+        // along has its record already, and a node removed meanwhile by anyone else is no
+        // failure of this run.
+        if (read == kNoIds || read == kNodeVanished) continue;
         RemoveIfAdapter(calls, devices, &node, list, listSize);
         LocalFree(list);
     }

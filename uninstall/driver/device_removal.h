@@ -1,5 +1,7 @@
 // Device-node removal: every node, present or not, of every class, that carries an adapter ID.
-//   RemoveAdapterDevices()      the system's last error at the end, or 0 when no device set was built
+//   RemoveAdapterDevices()      the system's last error at the end, or 0 when no device set was built;
+//                               a node that vanished during the scan is passed over, any other failed
+//                               property read ends it
 //   DeviceSetupCalls            the Setup API calls the phase makes, replaceable so that a test can
 //                               make them fail; kSystemDeviceSetupCalls are the real ones
 //   RemoveAdapterDevicesWith()  the phase through the calls given

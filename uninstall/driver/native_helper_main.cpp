@@ -1,10 +1,12 @@
 // The native helper: where WOW64 refuses them, the 32-bit uninstaller hands it the two Setup API
 // phases (see core/system_kind.h).
-// It takes no input: the identifiers, package names and paths it works on are all constants, and
-// it appends its records to the same install log as the uninstaller.
+// Its one input is the bitness the uninstaller filled its places with, on its command line, so
+// that it appends its records to the uninstaller's own install log; the identifiers, package
+// names and paths are all constants.
 #include <windows.h>
 
 #include "core/install_paths.h"
+#include "core/native_helper.h"
 #include "core/redirection_guard.h"
 #include "core/system_dlls.h"
 #include "core/system_kind.h"
@@ -19,7 +21,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // Started in the system directory; its later DLL loads by name look nowhere else either.
     LimitDllSearchToSystem();
     EnableRedirectionGuard();
-    FillInstallPaths(&gInstallPaths, Is64BitSystem());
+    // Without the uninstaller's choice its records would have no known place: nothing is done,
+    // and the uninstaller, seeing the exit code, does the phases itself.
+    bool is64BitSystem = false;
+    if (!ReadHelperCommandLine(GetCommandLineA(), &is64BitSystem)) return (int)kNativeHelperExitWithoutChoice;
+    FillInstallPaths(&gInstallPaths, is64BitSystem);
     RemoveAdapterDevices();
     RemoveDriverPackages();
     return 0;
