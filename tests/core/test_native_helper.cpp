@@ -173,7 +173,7 @@ TEST(NativeHelper, HelperStartsInTheSystemDirectory)
     ASSERT_TRUE(SetCurrentDirectoryA(userFolder.c_str()));
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", ("directory:" + report).c_str());
 
-    int result = RunNativeHelperImage(image.data(), image.size());
+    int result = RunNativeHelperImage(image.data(), image.size(), true);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
     SetCurrentDirectoryA(previous);
 
