@@ -160,9 +160,15 @@ TEST(LogLinkSafety, NoRecordIsWrittenThroughALink)
         SCOPED_TRACE(c.label);
         snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", c.logPath);
         SetLastError(1234);
-        EXPECT_EQ(-1, AppendLogRecord("planted\n"));
-        EXPECT_EQ(0, LogMessage("planted too\n"));
-        EXPECT_EQ(1234u, GetLastError());
+        int appended = AppendLogRecord("planted\n");
+        DWORD errorAfterAppend = GetLastError();
+        SetLastError(1234);
+        int logged = LogMessage("planted too\n");
+        DWORD errorAfterLog = GetLastError();
+        EXPECT_EQ(-1, appended);
+        EXPECT_EQ(0, logged);
+        EXPECT_EQ(1234u, errorAfterAppend);
+        EXPECT_EQ(1234u, errorAfterLog);
         std::string bytes;
         if (c.bytesBefore) {
             ASSERT_TRUE(ReadWholeFile(c.elsewhere, &bytes));

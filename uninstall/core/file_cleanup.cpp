@@ -114,9 +114,18 @@ static bool FolderFitsTheRecords(const char* path)
     return JoinPath(pattern, sizeof pattern, path, "*.*");
 }
 
+// A folder is listed through a handle without delete access, which a folder in use (the
+// running uninstaller's own) would refuse; it is opened again, as itself, with delete access
+// only to remove it, and that open's refusal is the record's error, as RemoveDirectoryA's was.
 static void RemoveOpenedFolder(HANDLE folder, const char* path)
 {
-    NtStatus status = DeleteThroughHandle(folder);
+    HANDLE removable;
+    NtStatus status = OpenEntryAsItself(folder, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                                        FILE_DIRECTORY_FILE, &removable);
+    if (status == 0) {
+        status = DeleteThroughHandle(removable);
+        CloseHandle(removable);
+    }
     if (status != 0) LogMessage(kDirectoryRemovalRecord, path, (int)RtlNtStatusToDosError(status));
 }
 
@@ -164,14 +173,19 @@ static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const ch
     }
     HANDLE folder;
     if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
-                         DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN,
-                         FILE_DIRECTORY_FILE, &folder) != 0) {
+                         FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_DIRECTORY_FILE,
+                         &folder) != 0) {
         LogMessage("%s", kNoFilesFoundRecord);
         return;
     }
     if (IsOpenedLink(folder)) {
-        // Made a link since it was listed (in place, or swapped): never descended into.
-        DeleteThroughHandle(folder);
+        // Made a link since it was listed (in place, or swapped): never descended into, and
+        // only the link may go.
+        HANDLE link;
+        if (OpenEntryAsItself(folder, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0, &link) == 0) {
+            DeleteThroughHandle(link);
+            CloseHandle(link);
+        }
     } else if (IsTheListedEntry(folder, listed)) {
         DeleteOpenedTree(folder, path, calls);
     }
@@ -229,7 +243,7 @@ void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls)
     // drive C any user may make the install directory, or C:\Program Files (x86) above it, a
     // junction to whatever the elevated walk should not empty.
     HANDLE root;
-    switch (OpenFixedFolder(path, DELETE | FILE_LIST_DIRECTORY, &root)) {
+    switch (OpenFixedFolder(path, FILE_LIST_DIRECTORY, &root)) {
     case kFolderMissing:
         LogMessage("%s", kNoFilesFoundRecord);
         return;

@@ -22,7 +22,8 @@ NtStatus OpenEntryAsItself(HANDLE parent, const wchar_t* name, size_t chars, ACC
                            ULONG disposition, ULONG options, HANDLE* entry)
 {
     *entry = NULL;
-    if (chars == 0 || chars > 32767) return (NtStatus)0xC0000033;  // STATUS_OBJECT_NAME_INVALID
+    // An empty name opens the parent itself again (with other access), never another entry.
+    if (chars > 32767 || (chars == 0 && parent == NULL)) return (NtStatus)0xC0000033;  // STATUS_OBJECT_NAME_INVALID
     UNICODE_STRING unicodeName;
     unicodeName.Buffer = (PWSTR)name;
     unicodeName.Length = unicodeName.MaximumLength = (USHORT)(chars * sizeof(wchar_t));

@@ -3,7 +3,8 @@
 //   OpenEntryAsItself(parent, name, chars, access, disposition, options, &entry)
 //                           NtCreateFile of the entry `name` (wide, `chars` long) of the open
 //                           folder `parent` (or of an NT path when parent is NULL), a link opened
-//                           as the link, sharing read, write and delete; an NTSTATUS
+//                           as the link, sharing read, write and delete; an NTSTATUS. An empty
+//                           name opens the folder `parent` itself again
 //   OpenFixedFolder(path, access, &folder)
 //                           the folder at the fixed ANSI path, opened as itself and checked to be
 //                           the folder that path names: kFolderOpened, kFolderMissing (not
