@@ -54,7 +54,8 @@ static HANDLE OpenLogAsItself(const char* logPath)
     memcpy(folderPath, logPath, folderLength);
     folderPath[folderLength] = '\0';
     wchar_t name[MAX_PATH];
-    int nameChars = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, lastSeparator + 1, -1, name, MAX_PATH);
+    int nameChars =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, lastSeparator + 1, -1, name, MAX_PATH);
     if (nameChars <= 1) return NULL;
 
     HANDLE folder;

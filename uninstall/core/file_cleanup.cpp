@@ -5,9 +5,9 @@
 // The walk never makes a name from the disk into a path: the narrow calls convert each name
 // through the ANSI code page, whose best-fit mapping turns U+FF3C or U+2216 into a backslash, so
 // that a folder named x<U+FF3C>..<U+FF3C>..<U+FF3C>victim came back as a path out of the tree.
-// It lists each folder from its open handle by wide names, opens every entry relative to that handle as
-// itself (a link as the link), and deletes through the entry's own handle, so that an entry
-// swapped during the walk is met as what it is then.
+// It lists each folder from its open handle by wide names, opens every entry relative to that
+// handle as itself (a link as the link), and deletes through the entry's own handle, so that an
+// entry swapped during the walk is met as what it is then.
 #include "core/file_cleanup.h"
 
 #include <windows.h>
@@ -94,7 +94,8 @@ bool NameForRecord(const wchar_t* name, size_t chars, char* out, size_t outSize)
     // whoever reads the log; what the code page cannot show is "?". UTF-8 has no best fit and
     // takes no such flag.
     DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    int written = WideCharToMultiByte(CP_ACP, flags, name, (int)chars, out, (int)outSize - 1, NULL, NULL);
+    int written =
+        WideCharToMultiByte(CP_ACP, flags, name, (int)chars, out, (int)outSize - 1, NULL, NULL);
     if (written <= 0) {
         out[0] = '\0';
         return false;
@@ -158,7 +159,8 @@ static void DeleteFileEntry(HANDLE parent, const ListedEntry* listed, const Tree
     HANDLE file;
     // Read-only files and files held without delete sharing refuse this and stay, silently.
     if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
-                         DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_NON_DIRECTORY_FILE, &file) != 0)
+                         DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_NON_DIRECTORY_FILE,
+                         &file) != 0)
         return;
     if (IsTheListedEntry(file, listed)) DeleteThroughHandle(file);
     CloseHandle(file);
@@ -182,7 +184,8 @@ static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const ch
         // Made a link since it was listed (in place, or swapped): never descended into, and
         // only the link may go.
         HANDLE link;
-        if (OpenEntryAsItself(folder, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0, &link) == 0) {
+        if (OpenEntryAsItself(folder, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0,
+                              &link) == 0) {
             DeleteThroughHandle(link);
             CloseHandle(link);
         }
@@ -220,9 +223,9 @@ static void DeleteOpenedTree(HANDLE folder, const char* path, const TreeWalkCall
     LONGLONG listing[512];  // 4 KiB, 8-byte aligned as the entries need
     for (BOOLEAN first = TRUE;; first = FALSE) {
         IO_STATUS_BLOCK io;
-        NtStatus status = NtQueryDirectoryFile(folder, NULL, NULL, NULL, &io, listing, sizeof listing,
-                                               (FILE_INFORMATION_CLASS)kFileIdFullDirectoryInformation,
-                                               FALSE, NULL, first);
+        NtStatus status = NtQueryDirectoryFile(
+            folder, NULL, NULL, NULL, &io, listing, sizeof listing,
+            (FILE_INFORMATION_CLASS)kFileIdFullDirectoryInformation, FALSE, NULL, first);
         if (status == kStatusNoMoreFiles) break;
         if (status != 0) {
             LogMessage("%s", first ? kNoFilesFoundRecord : kFindNextFailedRecord);

@@ -23,7 +23,8 @@ NtStatus OpenEntryAsItself(HANDLE parent, const wchar_t* name, size_t chars, ACC
 {
     *entry = NULL;
     // An empty name opens the parent itself again (with other access), never another entry.
-    if (chars > 32767 || (chars == 0 && parent == NULL)) return (NtStatus)0xC0000033;  // STATUS_OBJECT_NAME_INVALID
+    const NtStatus kStatusObjectNameInvalid = (NtStatus)0xC0000033;
+    if (chars > 32767 || (chars == 0 && parent == NULL)) return kStatusObjectNameInvalid;
     UNICODE_STRING unicodeName;
     unicodeName.Buffer = (PWSTR)name;
     unicodeName.Length = unicodeName.MaximumLength = (USHORT)(chars * sizeof(wchar_t));
@@ -123,7 +124,8 @@ int OpenFixedFolder(const char* path, ACCESS_MASK access, HANDLE* folder)
 {
     *folder = NULL;
     wchar_t ntPath[4 + MAX_PATH] = L"\\??\\";
-    int converted = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, ntPath + 4, MAX_PATH);
+    int converted =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, ntPath + 4, MAX_PATH);
     if (converted <= 1) return kFolderMissing;
     HANDLE opened;
     if (OpenEntryAsItself(NULL, ntPath, 4 + converted - 1, access | FILE_READ_ATTRIBUTES, FILE_OPEN,
