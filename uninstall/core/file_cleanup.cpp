@@ -144,9 +144,9 @@ static void DeleteLinkEntry(HANDLE parent, const ListedEntry* listed, const Tree
     CloseHandle(link);
 }
 
-// What opened must be what was listed: an entry swapped since (for a link Windows opens as
-// itself, or Wine as its target) has another id, and is passed over. A file system that lists
-// no ids gives no such proof; the link checks still hold there.
+// A folder opened must be the one listed before the walk goes into it: one swapped since (for a
+// link Windows opens as itself, or Wine as its target) has another id, and is passed over. A
+// file system that lists no ids gives no such proof; the link checks still hold there.
 static bool IsTheListedEntry(HANDLE opened, const ListedEntry* listed)
 {
     LONGLONG listedId = listed->fileId.QuadPart;
@@ -154,6 +154,10 @@ static bool IsTheListedEntry(HANDLE opened, const ListedEntry* listed)
     return OpenedFileId(opened) == listedId;
 }
 
+// A file is opened as itself and deleted through that handle: whatever is there by then, a link
+// swapped in included, only that entry goes. (Wine 8 cannot show a Unix link to a file: it lists
+// one as a plain file and opens its target, swapped in or there from the start; a check of the
+// file's id would cost the walk a query a file and close only the swapped half of that gap.)
 static void DeleteFileEntry(HANDLE parent, const ListedEntry* listed, const TreeWalkCalls* calls)
 {
     HANDLE file;
@@ -162,7 +166,7 @@ static void DeleteFileEntry(HANDLE parent, const ListedEntry* listed, const Tree
                          DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_NON_DIRECTORY_FILE,
                          &file) != 0)
         return;
-    if (IsTheListedEntry(file, listed)) DeleteThroughHandle(file);
+    DeleteThroughHandle(file);
     CloseHandle(file);
 }
 
