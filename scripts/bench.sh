@@ -118,6 +118,9 @@ if [ "${BENCH_PHASES:-1}" = 1 ]; then
     echo "preparation phase: nine shutdown commands alone, and with the clean-up of 1,000 files"
     bash "$wine_machine/wine-run.sh" "$build/tests/core/core_bench.exe" 3 || true
     echo
+    echo "file clean-up alone: an install directory of 10,000 files (median of 3)"
+    bash "$wine_machine/wine-run.sh" "$build/tests/core/core_bench.exe" cleanup 10000 3 || true
+    echo
     echo "device-node and driver-package removal against machine size (median of 3)"
     bash "$wine_machine/wine-run.sh" "$build/tests/driver/driver_bench.exe" --reps 3 || true
 fi

@@ -1,5 +1,9 @@
 // Not a test: times the preparation phase on the test machine and prints the figures.
 //   core_bench [rounds]   (default 3; run it through tests/fixtures/wine_machine/wine-run.sh)
+//   core_bench cleanup FILES [rounds]
+//                         times the clean-up alone (DeleteDirectoryTree) of an install directory
+//                         of FILES files in 10 folders plus one .log file each, and prints the
+//                         median and its cost a file
 // Each round builds the machine afresh (the three fixture services running, an install directory
 // of 1,000 files in 10 folders plus one .log file each, the service log) and times either the
 // nine shutdown commands alone (with their 100 ms pause) or the whole PrepareUninstall. The
@@ -8,11 +12,13 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/file_cleanup.h"
 #include "core/install_paths.h"
 #include "core/system_kind.h"
 #include "core/run_sequence.h"
@@ -43,8 +49,35 @@ static double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+static int TimeCleanup(int files, int rounds)
+{
+    const std::string root = "C:\\tests\\bench\\TARVEQ";
+    LogPathForTest("core_bench_cleanup");
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        RemoveTestTree(root);
+        if (!MakeBulkInstallTree(root, files)) {
+            fprintf(stderr, "core_bench: the install directory could not be made\n");
+            return 1;
+        }
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        DeleteDirectoryTree(root.c_str());
+        QueryPerformanceCounter(&end);
+        times.push_back(Milliseconds(start, end));
+        printf("round %d: clean-up of %d files %.1f ms\n", round + 1, files, times.back());
+    }
+    double median = Median(times);
+    printf("median clean-up of %d files: %.1f ms, %.3f ms a file\n", files, median, median / files);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 2 && strcmp(argv[1], "cleanup") == 0) {
+        int files = atoi(argv[2]), cleanupRounds = argc > 3 ? atoi(argv[3]) : 3;
+        return TimeCleanup(files < 1 ? 1 : files, cleanupRounds < 1 ? 1 : cleanupRounds);
+    }
     int rounds = argc > 1 ? atoi(argv[1]) : 3;
     if (rounds < 1) rounds = 1;
     std::vector<double> commands, preparation;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/activity_log.h"
 #include "core/install_paths.h"
@@ -106,4 +107,78 @@ TEST(ActivityLog, LoggingKeepsTheCallersLastError)
     SetLastError(ERROR_FILE_NOT_FOUND);
     LogMessage(kPackageNotRemovedRecord, -536870347);
     EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, GetLastError());
+}
+
+TEST(ActivityLog, TextModeStoresEachLineEndAsCrLfAndCutsWhereTheBufferEnds)
+{
+    struct Case {
+        const char* text;
+        size_t outSize;
+        std::string stored;
+    };
+    // As the C runtime's text mode: every "\n" gets a CR, one already there or not.
+    const Case cases[] = {
+        {"a\nb\n", 16, "a\r\nb\r\n"}, {"a\r\nb", 16, "a\r\r\nb"}, {"", 16, ""},
+        {"abc", 2, "ab"},             {"a\n", 2, "a"},           {"\n\n", 4, "\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        size_t length = ToTextModeBytes(c.text, out, c.outSize);
+        EXPECT_EQ(c.stored, std::string(out, length)) << testing::PrintToString(std::string(c.text));
+    }
+}
+
+// The host set-up (tests/core/make_links.sh) made C:\links\rootlink a Unix link to
+// C:\links\outside, and in C:\links\logdir a link named install_log.txt to a .bat elsewhere, a
+// link to a file that is not there, and a hard link to a file elsewhere. No record goes through
+// any of them, and losing them changes nothing for the caller; a plain log in the same folder
+// still takes its record. (Wine 8 opens a Unix link as its target even when asked for the link
+// itself: there the final path shows where the open arrived; Windows opens the link as itself.)
+TEST(LogLinkSafety, NoRecordIsWrittenThroughALink)
+{
+    DWORD attributes = GetFileAttributesA("C:\\links\\rootlink");
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
+    struct Case {
+        const char* label;
+        const char* logPath;
+        const char* elsewhere;    // the file the link leads to
+        const char* bytesBefore;  // its bytes, or null when it must stay absent
+    };
+    const Case cases[] = {
+        {"log's folder a link", "C:\\links\\rootlink\\install_log.txt", "C:\\links\\outside\\install_log.txt",
+         nullptr},
+        {"a link above the log's folder", "C:\\links\\rootlink\\sub\\install_log.txt",
+         "C:\\links\\outside\\sub\\install_log.txt", nullptr},
+        {"log a link to a file", "C:\\links\\logdir\\install_log.txt", "C:\\links\\log_targets\\startup.bat",
+         "echo started\r\n"},
+        {"log a link to no file", "C:\\links\\logdir\\dangling_log.txt", "C:\\links\\log_targets\\created.bat",
+         nullptr},
+        {"log a hard link", "C:\\links\\logdir\\hard_log.txt", "C:\\links\\log_targets\\hard.txt", "hard\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", c.logPath);
+        SetLastError(1234);
+        int appended = AppendLogRecord("planted\n");
+        DWORD errorAfterAppend = GetLastError();
+        SetLastError(1234);
+        int logged = LogMessage("planted too\n");
+        DWORD errorAfterLog = GetLastError();
+        EXPECT_EQ(-1, appended);
+        EXPECT_EQ(0, logged);
+        EXPECT_EQ(1234u, errorAfterAppend);
+        EXPECT_EQ(1234u, errorAfterLog);
+        std::string bytes;
+        if (c.bytesBefore) {
+            ASSERT_TRUE(ReadWholeFile(c.elsewhere, &bytes));
+            EXPECT_EQ(c.bytesBefore, bytes);
+        } else {
+            EXPECT_FALSE(FileExists(c.elsewhere));
+        }
+    }
+    const char plain[] = "C:\\links\\logdir\\plain_log.txt";
+    snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", plain);
+    EXPECT_EQ(0, AppendLogRecord("kept\n"));
+    EXPECT_EQ((std::vector<std::string>{"kept\n"}), LogRecordTexts(plain));
 }

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <wchar.h>
+
 #include "core/file_cleanup.h"
 #include "core/install_paths.h"
+#include "core/link_safe_open.h"
 #include "install_tree.h"
 #include "install_log.h"
 #include "test_support.h"
@@ -62,7 +65,133 @@ void ExpectPostOrder(const Strings& records)
     }
 }
 
+// A tree outside the install directory, which the walk must leave whole.
+const Strings kVictimEntries = {"keep.txt", "sub\\", "sub\\keep2.txt"};
+
+bool MakeVictimTree(const std::string& victim)
+{
+    return MakeInstallTree(victim, {"sub\\"}) && WriteWholeFile(victim + "\\keep.txt", "victim\n") &&
+           WriteWholeFile(victim + "\\sub\\keep2.txt", "victim too\n");
+}
+
+void ExpectVictimWhole(const std::string& victim)
+{
+    EXPECT_EQ(kVictimEntries, ListInstallTree(victim)) << victim;
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(victim + "\\keep.txt", &text) && text == "victim\n") << victim;
+    EXPECT_TRUE(ReadWholeFile(victim + "\\sub\\keep2.txt", &text) && text == "victim too\n") << victim;
+}
+
+std::wstring Wide(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+bool MakeWideFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 }  // namespace
+
+// A name whose best-fit ANSI form is a path out of the tree (U+FF3C and U+2216 become "\\",
+// U+FF0E "."): the narrow walk turned "x<U+FF3C>..<U+FF3C>..<U+FF3C>victim" into
+// <root>\\x\\..\\..\\victim and emptied the tree beside the root. The wide walk deletes the entry
+// itself and nothing outside; a record names it as the code page shows it, "?" for what it
+// cannot show.
+TEST(FileCleanup, BestFitNamesNeverLeadOutOfTheTree)
+{
+    struct Case {
+        const char* label;
+        std::wstring name;
+        bool folder;
+        bool holdsLog;     // the folder keeps an x.log, so it and the root stay with records
+        const char* shown;  // the name in those records
+    };
+    const Case cases[] = {
+        {"U+FF3C folder", L"x\uFF3C..\uFF3C..\uFF3Cvictim", true, false, ""},
+        {"U+2216 folder", L"x\u2216..\u2216..\u2216victim", true, false, ""},
+        {"U+FF3C and U+FF0E folder", L"x\uFF3C\uFF0E\uFF0E\uFF3C\uFF0E\uFF0E\uFF3Cvictim", true, false, ""},
+        {"U+FF3C file", L"f\uFF3C..\uFF3C..\uFF3Cvictim\uFF3Ckeep.txt", false, false, ""},
+        {"U+2216 folder that stays", L"x\u2216..\u2216..\u2216victim", true, true, "x?..?..?victim"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string base = FreshRoot(("bestfit\\" + std::to_string(index++)).c_str());
+        std::string root = base + "\\TARVEQ", victim = base + "\\victim";
+        ASSERT_TRUE(MakeVictimTree(victim));
+        ASSERT_TRUE(MakeInstallTree(root, {"a.txt", "bin\\b.dll"}));
+        std::wstring entry = Wide(root) + L"\\" + c.name;
+        if (c.folder) {
+            ASSERT_TRUE(CreateDirectoryW(entry.c_str(), NULL));
+            ASSERT_TRUE(MakeWideFile(entry + L"\\inner.txt"));
+            if (c.holdsLog) {
+                ASSERT_TRUE(MakeWideFile(entry + L"\\x.log"));
+            }
+        } else {
+            ASSERT_TRUE(MakeWideFile(entry));
+        }
+        std::string log = LogPathForTest("cleanup_best_fit");
+
+        DeleteDirectoryTree(root.c_str());
+
+        ExpectVictimWhole(victim);
+        if (c.holdsLog) {
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((entry + L"\\x.log").c_str()));
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((entry + L"\\inner.txt").c_str()));
+            EXPECT_EQ((Strings{DirRecord(root + "\\" + c.shown), DirRecord(root)}), Messages(log));
+        } else {
+            EXPECT_FALSE(DirectoryExists(root));
+            EXPECT_EQ(Strings{}, Messages(log));
+        }
+    }
+}
+
+TEST(FileCleanup, SparedNamesAndNamesForRecords)
+{
+    struct Spared {
+        std::wstring name;
+        bool spared;
+    };
+    const Spared spared[] = {
+        {L"x.log", true},         {L".log", true},          {L".config", true},
+        {L".", true},             {L"..", true},            {L"log", false},
+        {L"x.LOG", false},        {L"x.log.bak", false},    {L"install_log.txt", false},
+        // Best-fit forms of "." and "g": a narrow test took them for a dot name and ".log".
+        {L"\uFF0Econfig", false}, {L"x.lo\u0261", false},  {L"x\uFF0Elog", false},
+    };
+    for (const Spared& c : spared)
+        EXPECT_EQ(c.spared, IsSparedEntryName(c.name.c_str(), c.name.size())) << Formatted("%ls", c.name.c_str());
+    EXPECT_FALSE(IsSparedEntryName(L"", 0));
+    // Only the first `chars` count: a listed name has no NUL.
+    EXPECT_FALSE(IsSparedEntryName(L"x.log", 4));
+    EXPECT_TRUE(IsSparedEntryName(L"x.log.txt", 5));
+
+    ASSERT_EQ(1252u, GetACP()) << "the rows below are the Western European code page's";
+    struct Shown {
+        std::wstring name;
+        std::string record;
+    };
+    const Shown shown[] = {
+        {L"plain.txt", "plain.txt"},
+        {L"x\uFF3C..\uFF3Cvictim", "x?..?victim"},
+        {L"x\u2216y", "x?y"},
+        {L"caf\u00E9", "caf\xE9"},
+        {L"\u65E5\u672C", "??"},
+    };
+    for (const Shown& c : shown) {
+        char out[kRecordNameSize];
+        EXPECT_TRUE(NameForRecord(c.name.c_str(), c.name.size(), out, sizeof out));
+        EXPECT_EQ(c.record, out);
+    }
+    char small[4] = "xyz";
+    EXPECT_FALSE(NameForRecord(L"long name", 9, small, sizeof small));
+    EXPECT_STREQ("", small);
+}
 
 TEST(FileCleanup, SparesLogAndDotEntriesAndReportsEveryDirectoryKeptUpToTheRoot)
 {
@@ -284,7 +413,8 @@ TEST(LinkSafety, LinksAreNeverFollowed)
 
 // A tree root that is itself a link (C:\\links\\rootlink, made by the same set-up) is not walked:
 // one record says so, and what it points to keeps every file. Only the link may go: Windows
-// removes it; Wine 8 cannot, and that gets the usual record of a directory that stays.
+// opens it as itself and removes it; Wine 8 opens a Unix link as its target, so the walk sees
+// only that the root is elsewhere than its path says, and leaves it with the one record.
 TEST(LinkSafety, RootThatIsALinkIsNotWalked)
 {
     std::string log = LogPathForTest("cleanup_root_link");
@@ -309,4 +439,72 @@ TEST(LinkSafety, RootThatIsALinkIsNotWalked)
         const std::string keptWithoutError = kept.substr(0, kept.find(" error=") + 7);
         EXPECT_EQ(0u, records[1].find(keptWithoutError)) << records[1];
     }
+}
+
+// A tree root below a link (C:\links\rootlink\sub is C:\links\outside\sub): the root itself is
+// no link, but where its path leads is not the folder that path names, so it is not walked.
+TEST(LinkSafety, RootBelowALinkIsNotWalked)
+{
+    std::string log = LogPathForTest("cleanup_below_link");
+    const std::string root = "C:\\links\\rootlink\\sub", outside = "C:\\links\\outside";
+    DWORD attributes = GetFileAttributesA(root.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
+    ASSERT_FALSE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
+
+    DeleteDirectoryTree(root.c_str());
+
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(outside + "\\sub\\keep2.txt", &text));
+    EXPECT_EQ("outside too\n", text);
+    EXPECT_EQ((Strings{Formatted(kTreeRootIsLinkRecord, root.c_str())}), Messages(log));
+}
+
+namespace {
+
+const char kSwapGo[] = "C:\\links\\swap_go";
+const char kSwapDone[] = "C:\\links\\swap_done";
+bool sSwapAsked = false;
+bool sSwapDone = false;
+
+// The walk's own open, after the host has swapped C:\links\swap\install\entry for a link (Wine
+// cannot move a link itself: its MoveFileW moves what the link points to).
+NtStatus OpenAfterTheHostSwap(HANDLE parent, const wchar_t* name, size_t chars, ACCESS_MASK access,
+                              ULONG disposition, ULONG options, HANDLE* entry)
+{
+    if (!sSwapAsked && chars == 5 && wmemcmp(name, L"entry", 5) == 0) {
+        sSwapAsked = true;
+        WriteWholeFile(kSwapGo, "");
+        sSwapDone = WaitUntil([] { return FileExists(kSwapDone); }, 60000) >= 0;
+    }
+    return OpenEntryAsItself(parent, name, chars, access, disposition, options, entry);
+}
+
+}  // namespace
+
+// The folder "entry" is listed as a plain folder; just before the walk opens it, the host's
+// watcher (make_links.sh --swap) renames it away and puts a link to C:\links\swap_outside in its
+// place. The walk meets the link as what it is then: Windows opens it as itself and removes only
+// the link; Wine 8 opens it as its target, which is not the entry that was listed, and passes it
+// over. Either way nothing the link points to is touched.
+TEST(LinkSafety, EntrySwappedForALinkDuringTheWalkIsNotFollowed)
+{
+    std::string log = LogPathForTest("cleanup_swapped");
+    const std::string install = "C:\\links\\swap\\install", outside = "C:\\links\\swap_outside";
+    ASSERT_TRUE(DirectoryExists(install + "\\entry")) << "prefix set-up (--swap) did not run";
+    ASSERT_FALSE(GetFileAttributesA((install + "\\entry").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    const TreeWalkCalls swapping = {OpenAfterTheHostSwap};
+
+    DeleteDirectoryTree(install.c_str(), &swapping);
+
+    ASSERT_TRUE(sSwapAsked) << "the walk never opened the entry";
+    ASSERT_TRUE(sSwapDone) << "the host's watcher did not swap the entry within 60 s";
+    EXPECT_TRUE(GetFileAttributesA((install + "\\entry").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)
+        << "the entry met was no link";
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(outside + "\\keep.txt", &text) && text == "swap outside\n");
+    EXPECT_TRUE(ReadWholeFile(outside + "\\sub\\keep2.txt", &text) && text == "swap outside too\n");
+    EXPECT_FALSE(FileExists(install + "\\a.txt"));
+    // Wine keeps the link, and with it the folder and its record; Windows removes both.
+    Strings records = Messages(log);
+    EXPECT_TRUE(records.empty() || records == Strings{DirRecord(install)}) << ::testing::PrintToString(records);
 }

@@ -2,8 +2,10 @@
 // hold open an "uninstall_temp.bat" in the user's temp folder; set the user's PATH and PATHEXT
 // to find programs of its own; drop a comctl32.dll, a cryptbase.dll, or tools of the system's
 // names, beside a copy of the uninstaller and in the folder it is started from; make the install
-// directory a link. The run never runs or loads what was planted, never empties what a
-// link points to, and the machine is still uninstalled.
+// directory, or the programs folder above it, a link; name entries in the tree so that their
+// best-fit ANSI forms lead out of it. The run never runs or loads what was planted, never empties
+// what a link or a name points to, writes no record through a link, and the machine is still
+// uninstalled.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -249,9 +251,11 @@ TEST(Faults, PlantedCryptbaseBesideTheUninstaller)
 // The install directory is a link (the host made it, as tests/core/make_links.sh --install-dir
 // does: Wine 8 cannot) to a folder of someone else's, as any user may make it where Windows is
 // not on drive C, so that the fixed path is free. The clean-up does not walk it, and at the exit
-// everything it points to is as it was. The log, whose place is the install directory, is
-// written through the link. Afterwards the script's "rd /S" runs on the link: Windows' removes
-// only a link, but Wine's follows it and empties the folder, so the target here is a throwaway.
+// everything it points to is as it was. The log, whose place is the install directory, is not
+// written through the link either: its records, the refusal among them, are lost, as records
+// are while the install directory does not exist. Afterwards the script's "rd /S" runs on the
+// link: Windows' removes only a link, but Wine's follows it and empties the folder, so the
+// target here is a throwaway.
 TEST(Faults, InstallDirectoryThatIsALink)
 {
     const std::string& dir = Places().installDir;
@@ -269,21 +273,103 @@ TEST(Faults, InstallDirectoryThatIsALink)
     ReadWholeFile(target + "\\sub\\keep2.txt", &keep2);
     ExpectCleanExit(run);
 
-    std::vector<std::string> expectedAtExit = before;
-    expectedAtExit.push_back("install_log.txt");
-    std::sort(expectedAtExit.begin(), expectedAtExit.end());
-    EXPECT_EQ(expectedAtExit, atExit) << "the clean-up walked the link";
+    EXPECT_EQ(before, atExit) << "the clean-up walked the link, or a record landed there";
     EXPECT_EQ("outside\n", keep);
     EXPECT_EQ("outside too\n", keep2);
-    std::vector<LogRecord> records = Records(run.log);
-    SCOPED_TRACE("install log:\n" + Texts(records));
-    const std::string refused = Formatted(kTreeRootIsLinkRecord, dir.c_str());
-    int refusals = 0;
-    for (const LogRecord& record : records) {
-        refusals += record.text == refused;
-        EXPECT_EQ(std::string::npos, record.text.find(dir + "\\")) << "a record from inside the link";
+    EXPECT_EQ("", run.log) << "records written through the link";
+    // Let the script end before the machine goes.
+    std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
+    EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";
+}
+
+namespace {
+
+// A tree outside the install directory that a best-fit name in it aims at.
+const std::vector<std::string> kVictimEntries = {"keep.txt", "sub\\", "sub\\keep2.txt"};
+
+bool MakeVictimTree(const std::string& victim)
+{
+    return MakeInstallTree(victim, {"sub\\"}) && WriteWholeFile(victim + "\\keep.txt", "victim\n") &&
+           WriteWholeFile(victim + "\\sub\\keep2.txt", "victim too\n");
+}
+
+void ExpectVictimWhole(const std::string& victim, const char* when)
+{
+    EXPECT_EQ(kVictimEntries, ListInstallTree(victim)) << victim << " " << when;
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(victim + "\\keep.txt", &text) && text == "victim\n") << victim << " " << when;
+    EXPECT_TRUE(ReadWholeFile(victim + "\\sub\\keep2.txt", &text) && text == "victim too\n")
+        << victim << " " << when;
+}
+
+}  // namespace
+
+// Folders and a file in the installed tree whose names' best-fit ANSI forms climb out of it to
+// C:\tests\victim and C:\tests\victim2 (U+FF3C and U+2216 become "\\"), as anyone who may
+// create a folder in the tree can name them. The clean-up deletes them as the entries they are:
+// the trees outside stay whole, and the install directory goes as usual.
+TEST(Faults, BestFitNamesInTheInstallDirectory)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
+    const std::string victim = "C:\\tests\\victim", victim2 = "C:\\tests\\victim2";
+    RemoveTestTree(victim);
+    RemoveTestTree(victim2);
+    ASSERT_TRUE(MakeVictimTree(victim));
+    ASSERT_TRUE(MakeVictimTree(victim2));
+    const std::string& dir = Places().installDir;  // two folders below C:\, on either Windows
+    const std::wstring wideDir(dir.begin(), dir.end());
+    const std::wstring folders[] = {L"x\uFF3C..\uFF3C..\uFF3C..\uFF3Ctests\uFF3Cvictim",
+                                    L"y\u2216..\u2216..\u2216..\u2216tests\u2216victim2"};
+    for (const std::wstring& folder : folders) {
+        ASSERT_TRUE(CreateDirectoryW((wideDir + L"\\" + folder).c_str(), NULL));
+        HANDLE inner = CreateFileW((wideDir + L"\\" + folder + L"\\inner.txt").c_str(), GENERIC_WRITE, 0, NULL,
+                                   CREATE_NEW, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, inner);
+        CloseHandle(inner);
     }
-    EXPECT_EQ(1, refusals);
+    const std::wstring file = wideDir + L"\\f\uFF3C..\uFF3C..\uFF3C..\uFF3Ctests\uFF3Cvictim\uFF3Ckeep.txt";
+    HANDLE planted = CreateFileW(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, planted);
+    CloseHandle(planted);
+
+    UninstallRun run = RunInstalled("", kSystemDir);
+    ExpectCleanExit(run);
+    ExpectVictimWhole(victim, "at the exit");
+    ExpectVictimWhole(victim2, "at the exit");
+    ExpectMachineUninstalled(run);
+    ExpectVictimWhole(victim, "after the script");
+    ExpectVictimWhole(victim2, "after the script");
+}
+
+// The programs folder that holds the install directory (C:\Program Files (x86), on 32-bit
+// Windows C:\Program Files) is a link the host made (tests/core/make_links.sh --programs-folder)
+// to C:\links\programs, as a user may make it where Windows is not on drive C, and the package
+// was installed through it. The install directory is then no link itself, but not the folder its
+// path names: the clean-up does not walk it and no record lands there. (The script's "rd /S"
+// afterwards removes the install directory through the link, on Windows too: that is the
+// script's own path, and the folder it reaches is a throwaway here.)
+TEST(Faults, ProgramsFolderThatIsALink)
+{
+    const std::string& dir = Places().installDir;
+    const std::string programs = dir.substr(0, dir.rfind('\\'));
+    const std::string target = "C:\\links\\programs" + dir.substr(programs.size());
+    DWORD attributes = GetFileAttributesA(programs.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << programs << " is no link";
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
+    const std::vector<std::string> before = ListInstallTree(target);
+    ASSERT_FALSE(before.empty()) << "the machine was not installed through the link";
+    std::string logBefore;
+    ReadWholeFile(target + "\\install_log.txt", &logBefore);
+
+    UninstallRun run = RunOutsideTheInstallDir();
+    std::vector<std::string> atExit = ListInstallTree(target);
+    std::string logAtExit;
+    ReadWholeFile(target + "\\install_log.txt", &logAtExit);
+    ExpectCleanExit(run);
+
+    EXPECT_EQ(before, atExit) << "the clean-up walked the install directory through the link";
+    EXPECT_EQ(logBefore, logAtExit) << "records landed there";
     // Let the script end before the machine goes.
     std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
     EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";

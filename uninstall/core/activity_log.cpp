@@ -1,4 +1,14 @@
 // Activity log: one timestamped record per call, appended to the install log in text mode.
+//
+// The elevated run writes text into a folder a user may have made a link: reopened by path for
+// every record, the log followed a junction at the install directory or above it, or a link
+// named install_log.txt, and appended records (with names the user chose) wherever that led, a
+// Startup folder's .bat as well as anywhere else. So each record opens the log's folder as
+// itself and checks that it is the fixed folder (core/link_safe_open), opens the log relative to
+// that handle, never creating through a name that is there already, and writes only into a file
+// that is no link, has no other name, and is where the fixed path says. Otherwise the record is
+// lost, as any record the log cannot take. The bytes are those the C runtime's "a+" text mode
+// wrote: appended at the end, each "\n" stored as CR LF.
 #include "core/activity_log.h"
 
 #include <stdarg.h>
@@ -6,6 +16,10 @@
 #include <string.h>
 
 #include "core/install_paths.h"
+#include "core/link_safe_open.h"
+
+const NtStatus kStatusObjectNameNotFound = (NtStatus)0xC0000034;
+const NtStatus kStatusObjectNameCollision = (NtStatus)0xC0000035;
 
 void FormatLogRecord(char* record, size_t recordSize, const SYSTEMTIME* time, const char* text)
 {
@@ -14,6 +28,64 @@ void FormatLogRecord(char* record, size_t recordSize, const SYSTEMTIME* time, co
                         time->wMilliseconds);
     if (used < 0 || (size_t)used >= recordSize) return;
     snprintf(record + used, recordSize - used, "######\n%s", text);
+}
+
+size_t ToTextModeBytes(const char* text, char* out, size_t outSize)
+{
+    size_t used = 0;
+    for (; *text; ++text) {
+        size_t needed = *text == '\n' ? 2 : 1;
+        if (used + needed > outSize) break;
+        if (*text == '\n') out[used++] = '\r';
+        out[used++] = *text;
+    }
+    return used;
+}
+
+// The log at the fixed path, opened for appending as the one file that path names; NULL when
+// it cannot be.
+static HANDLE OpenLogAsItself(const char* logPath)
+{
+    const char* lastSeparator = strrchr(logPath, '\\');
+    if (lastSeparator == NULL || lastSeparator[1] == '\0') return NULL;
+    char folderPath[MAX_PATH];
+    size_t folderLength = (size_t)(lastSeparator - logPath);
+    if (folderLength == 0 || folderLength >= sizeof folderPath) return NULL;
+    memcpy(folderPath, logPath, folderLength);
+    folderPath[folderLength] = '\0';
+    wchar_t name[MAX_PATH];
+    int nameChars =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, lastSeparator + 1, -1, name, MAX_PATH);
+    if (nameChars <= 1) return NULL;
+
+    HANDLE folder;
+    int opened = OpenFixedFolder(folderPath, FILE_TRAVERSE, &folder);
+    if (opened != kFolderOpened) {
+        if (folder) CloseHandle(folder);
+        return NULL;
+    }
+    // Open, else create a new one: a create that may open (FILE_OPEN_IF) would, on Wine, follow
+    // a dangling link and create its target; FILE_CREATE fails on any name that is there.
+    HANDLE log = NULL;
+    const ACCESS_MASK access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+    NtStatus status = OpenEntryAsItself(folder, name, nameChars - 1, access, FILE_OPEN,
+                                        FILE_NON_DIRECTORY_FILE, &log);
+    if (status == kStatusObjectNameNotFound) {
+        status = OpenEntryAsItself(folder, name, nameChars - 1, access, FILE_CREATE,
+                                   FILE_NON_DIRECTORY_FILE, &log);
+        if (status == kStatusObjectNameCollision)
+            status = OpenEntryAsItself(folder, name, nameChars - 1, access, FILE_OPEN,
+                                       FILE_NON_DIRECTORY_FILE, &log);
+    }
+    CloseHandle(folder);
+    if (status != 0) return NULL;
+    // A symbolic link opens as itself on Windows; Wine 8 opens a Unix one as its target, which
+    // the final path shows. A hard link is the other file itself under a second name.
+    if (IsOpenedLink(log) || OpenedNameCount(log) != 1 || !OpenedPathIs(log, logPath)) {
+        CloseHandle(log);
+        return NULL;
+    }
+    return log;
 }
 
 int AppendLogRecord(const char* text)
@@ -25,11 +97,15 @@ int AppendLogRecord(const char* text)
     char record[kLogRecordSize];
     FormatLogRecord(record, sizeof record, &now, text);
 
+    char bytes[2 * kLogRecordSize];
+    size_t length = ToTextModeBytes(record, bytes, sizeof bytes);
+
     int result = -1;
-    FILE* log = fopen(gInstallPaths.logPath, "a+");
+    HANDLE log = OpenLogAsItself(gInstallPaths.logPath);
     if (log) {
-        if (fprintf(log, "%s", record) >= 0 && fflush(log) == 0) result = 0;
-        fclose(log);
+        DWORD written = 0;
+        if (WriteFile(log, bytes, (DWORD)length, &written, NULL) && written == length) result = 0;
+        CloseHandle(log);
     }
     SetLastError(callerError);
     return result;

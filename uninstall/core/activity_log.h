@@ -2,6 +2,10 @@
 //   LogMessage(format, ...)  formats (cut at 511 characters) and appends one record; returns 0
 //   AppendLogRecord(text)    appends one record to gInstallPaths.logPath; 0, or -1 when not written
 //   FormatLogRecord(...)     the record's bytes before text-mode translation, for a given time
+//   ToTextModeBytes(text, out, outSize)
+//                            the bytes text mode stores for text (each "\n" as CR LF), cut
+//                            where out is full; their count
+// The log is written only into the file its fixed path names, never through a link.
 // Neither call changes the caller's last-error value.
 #pragma once
 #include <windows.h>
@@ -13,3 +17,4 @@ enum { kLogMessageSize = 512, kLogRecordSize = 1024 };
 int LogMessage(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 int AppendLogRecord(const char* text);
 void FormatLogRecord(char* record, size_t recordSize, const SYSTEMTIME* time, const char* text);
+size_t ToTextModeBytes(const char* text, char* out, size_t outSize);

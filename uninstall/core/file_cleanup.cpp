@@ -1,10 +1,19 @@
 // File clean-up: the service log and the contents of the install directory. The walk spares
 // ".log" entries and dot names, never follows a link, and never cuts a path short (a cut path
 // could name some other file).
+//
+// The walk never makes a name from the disk into a path: the narrow calls convert each name
+// through the ANSI code page, whose best-fit mapping turns U+FF3C or U+2216 into a backslash, so
+// that a folder named x<U+FF3C>..<U+FF3C>..<U+FF3C>victim came back as a path out of the tree.
+// It lists each folder from its open handle by wide names, opens every entry relative to that
+// handle as itself (a link as the link), and deletes through the entry's own handle, so that an
+// entry swapped during the walk is met as what it is then.
 #include "core/file_cleanup.h"
 
 #include <windows.h>
+#include <winternl.h>
 #include <string.h>
+#include <wchar.h>
 
 #include "core/activity_log.h"
 #include "core/path_join.h"
@@ -44,53 +53,218 @@ bool HasLogExtension(const char* path)
     return length >= 4 && lstrcmpA(path + length - 4, ".log") == 0;
 }
 
-void DeleteDirectoryTree(const char* path)
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PVOID apcRoutine,
+                                               PVOID apcContext, PIO_STATUS_BLOCK io, PVOID buffer,
+                                               ULONG length, FILE_INFORMATION_CLASS infoClass,
+                                               BOOLEAN returnSingleEntry, PUNICODE_STRING fileName,
+                                               BOOLEAN restartScan);
+
+enum { kFileIdFullDirectoryInformation = 38 };
+const NtStatus kStatusNoMoreFiles = (NtStatus)0x80000006;
+
+// FILE_ID_FULL_DIR_INFORMATION: an entry as its folder lists it.
+struct ListedEntry {
+    ULONG nextEntryOffset;
+    ULONG fileIndex;
+    LARGE_INTEGER times[4];
+    LARGE_INTEGER endOfFile;
+    LARGE_INTEGER allocationSize;
+    ULONG attributes;
+    ULONG nameBytes;
+    ULONG eaSize;
+    LARGE_INTEGER fileId;
+    WCHAR name[1];
+};
+
+const TreeWalkCalls kSystemTreeWalkCalls = {OpenEntryAsItself};
+
+bool IsSparedEntryName(const wchar_t* name, size_t chars)
 {
-    // The root is checked as every entry is: where Windows is not on drive C, any user may make
-    // the fixed install directory a junction to whatever the elevated walk should not empty.
-    // RemoveDirectoryA takes the link itself, never what it points to.
-    DWORD rootAttributes = GetFileAttributesA(path);
-    if (rootAttributes != INVALID_FILE_ATTRIBUTES && (rootAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        LogMessage(kTreeRootIsLinkRecord, path);
-        if (!RemoveDirectoryA(path)) LogMessage(kDirectoryRemovalRecord, path, (int)GetLastError());
-        return;
+    if (chars == 0) return false;
+    if (name[0] == L'.') return true;
+    return chars >= 4 && wmemcmp(name + chars - 4, L".log", 4) == 0;
+}
+
+bool NameForRecord(const wchar_t* name, size_t chars, char* out, size_t outSize)
+{
+    if (outSize == 0) return false;
+    out[0] = '\0';
+    if (chars == 0) return true;
+    // Without best fit: a name shown as a path it is not ("x\..\..\victim") would mislead
+    // whoever reads the log; what the code page cannot show is "?". UTF-8 has no best fit and
+    // takes no such flag.
+    DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int written =
+        WideCharToMultiByte(CP_ACP, flags, name, (int)chars, out, (int)outSize - 1, NULL, NULL);
+    if (written <= 0) {
+        out[0] = '\0';
+        return false;
     }
+    out[written] = '\0';
+    return true;
+}
+
+// The records name every entry by its full path in a MAX_PATH text. A wide walk could delete
+// deeper than that, but then it would remove what no record can name; so the limits stay those
+// of the narrow walk the records were made for: an entry is handled only when its path fits,
+// and a folder is walked only when its path leaves room for its search pattern "\*.*" (the old
+// walk's), which also bounds how deep the walk goes (and its stack).
+static bool FolderFitsTheRecords(const char* path)
+{
     char pattern[MAX_PATH];
-    if (!JoinPath(pattern, sizeof pattern, path, "*.*")) {
+    return JoinPath(pattern, sizeof pattern, path, "*.*");
+}
+
+// A folder is listed through a handle without delete access, which a folder in use (the
+// running uninstaller's own) would refuse; it is opened again, as itself, with delete access
+// only to remove it, and that open's refusal is the record's error, as RemoveDirectoryA's was.
+static void RemoveOpenedFolder(HANDLE folder, const char* path)
+{
+    HANDLE removable;
+    NtStatus status = OpenEntryAsItself(folder, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                                        FILE_DIRECTORY_FILE, &removable);
+    if (status == 0) {
+        status = DeleteThroughHandle(removable);
+        CloseHandle(removable);
+    }
+    if (status != 0) LogMessage(kDirectoryRemovalRecord, path, (int)RtlNtStatusToDosError(status));
+}
+
+static void DeleteOpenedTree(HANDLE folder, const char* path, const TreeWalkCalls* calls);
+
+// An entry listed as a link: only the link may go, and only when what opened is the link itself
+// (Wine 8 opens a Unix symbolic link as its target even as itself: there it stays).
+static void DeleteLinkEntry(HANDLE parent, const ListedEntry* listed, const TreeWalkCalls* calls)
+{
+    HANDLE link;
+    if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
+                         DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0, &link) != 0)
+        return;
+    if (IsOpenedLink(link)) DeleteThroughHandle(link);
+    CloseHandle(link);
+}
+
+// A folder opened must be the one listed before the walk goes into it: one swapped since (for a
+// link Windows opens as itself, or Wine as its target) has another id, and is passed over. A
+// file system that lists no ids gives no such proof; the link checks still hold there.
+static bool IsTheListedEntry(HANDLE opened, const ListedEntry* listed)
+{
+    LONGLONG listedId = listed->fileId.QuadPart;
+    if (listedId == 0 || listedId == -1) return true;
+    return OpenedFileId(opened) == listedId;
+}
+
+// A file is opened as itself and deleted through that handle: whatever is there by then, a link
+// swapped in included, only that entry goes. (Wine 8 cannot show a Unix link to a file: it lists
+// one as a plain file and opens its target, swapped in or there from the start; a check of the
+// file's id would cost the walk a query a file and close only the swapped half of that gap.)
+static void DeleteFileEntry(HANDLE parent, const ListedEntry* listed, const TreeWalkCalls* calls)
+{
+    HANDLE file;
+    // Read-only files and files held without delete sharing refuse this and stay, silently.
+    if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
+                         DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_NON_DIRECTORY_FILE,
+                         &file) != 0)
+        return;
+    DeleteThroughHandle(file);
+    CloseHandle(file);
+}
+
+static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const char* path,
+                              const TreeWalkCalls* calls)
+{
+    if (!FolderFitsTheRecords(path)) {
         LogMessage(kTreeTooLongRecord, path);
         return;
     }
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(pattern, &entry);
-    if (search == INVALID_HANDLE_VALUE) {
+    HANDLE folder;
+    if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
+                         FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_DIRECTORY_FILE,
+                         &folder) != 0) {
         LogMessage("%s", kNoFilesFoundRecord);
         return;
     }
-    for (;;) {
-        if (entry.cFileName[0] != '.') {
-            char child[MAX_PATH];
-            if (!JoinPath(child, sizeof child, path, entry.cFileName)) {
-                LogMessage(kEntryTooLongRecord, path, entry.cFileName);
-            } else if (HasLogExtension(child)) {
-                // spared, file or directory alike
-            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                // A junction or symbolic link: only the link goes, never what it points to.
-                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryA(child);
-                else DeleteFileA(child);
-            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                DeleteDirectoryTree(child);
-            } else {
-                DeleteFileA(child);
-            }
+    if (IsOpenedLink(folder)) {
+        // Made a link since it was listed (in place, or swapped): never descended into, and
+        // only the link may go.
+        HANDLE link;
+        if (OpenEntryAsItself(folder, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0,
+                              &link) == 0) {
+            DeleteThroughHandle(link);
+            CloseHandle(link);
         }
-        if (!FindNextFileA(search, &entry)) {
-            if (GetLastError() == ERROR_NO_MORE_FILES) break;
-            LogMessage("%s", kFindNextFailedRecord);
-            FindClose(search);
+    } else if (IsTheListedEntry(folder, listed)) {
+        DeleteOpenedTree(folder, path, calls);
+    }
+    CloseHandle(folder);
+}
+
+static void DeleteListedEntry(HANDLE folder, const char* path, const ListedEntry* listed,
+                              const TreeWalkCalls* calls)
+{
+    size_t chars = listed->nameBytes / sizeof(wchar_t);
+    if (chars == 0 || listed->name[0] == L'.') return;
+    char name[kRecordNameSize];
+    NameForRecord(listed->name, chars, name, sizeof name);
+    char child[MAX_PATH];
+    if (!JoinPath(child, sizeof child, path, name)) {
+        LogMessage(kEntryTooLongRecord, path, name);
+    } else if (IsSparedEntryName(listed->name, chars)) {
+        // spared, file or directory alike
+    } else if (listed->attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        DeleteLinkEntry(folder, listed, calls);
+    } else if (listed->attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteFolderEntry(folder, listed, child, calls);
+    } else {
+        DeleteFileEntry(folder, listed, calls);
+    }
+}
+
+// Lists the open folder in batches, handles each entry depth-first in the order listed, then
+// removes the folder through its handle.
+static void DeleteOpenedTree(HANDLE folder, const char* path, const TreeWalkCalls* calls)
+{
+    LONGLONG listing[512];  // 4 KiB, 8-byte aligned as the entries need
+    for (BOOLEAN first = TRUE;; first = FALSE) {
+        IO_STATUS_BLOCK io;
+        NtStatus status = NtQueryDirectoryFile(
+            folder, NULL, NULL, NULL, &io, listing, sizeof listing,
+            (FILE_INFORMATION_CLASS)kFileIdFullDirectoryInformation, FALSE, NULL, first);
+        if (status == kStatusNoMoreFiles) break;
+        if (status != 0) {
+            LogMessage("%s", first ? kNoFilesFoundRecord : kFindNextFailedRecord);
             return;
         }
+        for (const ListedEntry* listed = (const ListedEntry*)listing;;
+             listed = (const ListedEntry*)((const char*)listed + listed->nextEntryOffset)) {
+            DeleteListedEntry(folder, path, listed, calls);
+            if (listed->nextEntryOffset == 0) break;
+        }
     }
-    FindClose(search);
-    if (!RemoveDirectoryA(path))
-        LogMessage(kDirectoryRemovalRecord, path, (int)GetLastError());
+    RemoveOpenedFolder(folder, path);
+}
+
+void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls)
+{
+    // The root is opened once, as itself, and must be the fixed folder: where Windows is not on
+    // drive C any user may make the install directory, or C:\Program Files (x86) above it, a
+    // junction to whatever the elevated walk should not empty.
+    HANDLE root;
+    switch (OpenFixedFolder(path, FILE_LIST_DIRECTORY, &root)) {
+    case kFolderMissing:
+        LogMessage("%s", kNoFilesFoundRecord);
+        return;
+    case kFolderIsLink:
+        // The link itself may go, never what it points to.
+        LogMessage(kTreeRootIsLinkRecord, path);
+        RemoveOpenedFolder(root, path);
+        CloseHandle(root);
+        return;
+    case kFolderElsewhere:
+        LogMessage(kTreeRootIsLinkRecord, path);
+        return;
+    }
+    if (FolderFitsTheRecords(path)) DeleteOpenedTree(root, path, calls);
+    else LogMessage(kTreeTooLongRecord, path);
+    CloseHandle(root);
 }

@@ -1,12 +1,27 @@
 // File clean-up: the service log and the contents of the install directory.
 //   CheckAndDeleteFile(path)   1 when the file was deleted or did not exist, 0 otherwise
 //   HasLogExtension(path)      true when the path ends in ".log" (case-sensitive)
-//   DeleteDirectoryTree(path)  depth-first removal that spares ".log" entries, dot entries and
+//   DeleteDirectoryTree(path[, calls])
+//                              depth-first removal that spares ".log" entries, dot entries and
 //                              the targets of links (the tree's root included: a root that is a
-//                              link is not walked, only the link may go), and never cuts an
-//                              over-long path short
+//                              link, or that a link above it leads elsewhere, is not walked; only
+//                              a link itself may go), and never cuts an over-long path short.
+//                              It walks by the wide names on the disk, each entry opened relative
+//                              to its folder's handle and deleted through its own
+//   TreeWalkCalls              the walk's opening of an entry, replaceable so that a test can
+//                              change the tree at that moment; kSystemTreeWalkCalls the real one
+//   IsSparedEntryName(name, chars)
+//                              a wide name the walk leaves alone: a leading dot, or ".log" at its
+//                              end (case-sensitive)
+//   NameForRecord(name, chars, out, outSize)
+//                              a wide name as the log shows it, in the ANSI code page without
+//                              best-fit replacements; false when it does not fit
 //   k...Record                 the records it writes (formats: the path, then an error code)
 #pragma once
+#include <windows.h>
+#include <stddef.h>
+
+#include "core/link_safe_open.h"
 
 constexpr char kInvalidPathRecord[] = "CheckAndDeleteFile: Invalid file path";
 constexpr char kFileAbsentRecord[] = "CheckAndDeleteFile: File does not exist: %s";
@@ -24,4 +39,18 @@ constexpr char kDirectoryRemovalRecord[] = "delete directory path=%s error=%d\n"
 
 int CheckAndDeleteFile(const char* path);
 bool HasLogExtension(const char* path);
-void DeleteDirectoryTree(const char* path);
+struct TreeWalkCalls {
+    // As OpenEntryAsItself: the entry `name` of the open folder `parent`, a link as itself.
+    NtStatus (*openEntry)(HANDLE parent, const wchar_t* name, size_t chars, ACCESS_MASK access,
+                          ULONG disposition, ULONG options, HANDLE* entry);
+};
+
+extern const TreeWalkCalls kSystemTreeWalkCalls;
+
+// The longest name the file systems hold (255 UTF-16 units), at 3 bytes a unit in the widest
+// ANSI code page (UTF-8), and its NUL.
+enum { kRecordNameSize = 768 };
+
+void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls = &kSystemTreeWalkCalls);
+bool IsSparedEntryName(const wchar_t* name, size_t chars);
+bool NameForRecord(const wchar_t* name, size_t chars, char* out, size_t outSize);
