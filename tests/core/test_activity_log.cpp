@@ -128,6 +128,86 @@ TEST(ActivityLog, TextModeStoresEachLineEndAsCrLfAndCutsWhereTheBufferEnds)
     }
 }
 
+namespace {
+
+// The local time a stamp names, as the log's reader counts it.
+long long StampedAt(const std::string& stamp)
+{
+    std::vector<LogRecord> records;
+    EXPECT_TRUE(ParseLogRecords(stamp + "######\r\nx\r\n", &records)) << stamp;
+    return records.empty() ? -1 : records[0].localMs;
+}
+
+}  // namespace
+
+// The records' times are checked against the process's life by the whole date and time: a run
+// across midnight (or the year's end) is in order, and a record of the same time of day on
+// another day is not within the run.
+TEST(ActivityLog, RecordTimesAreComparedAsWholeDatesAndTimes)
+{
+    const struct {
+        const char* label;
+        const char* began;
+        const char* ended;
+        std::vector<std::string> stamps;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"across midnight", "2025-06-14 23:59:59.500", "2025-06-15 00:00:00.700",
+         {"2025-06-14 23:59:59.500", "2025-06-14 23:59:59.999", "2025-06-15 00:00:00.000",
+          "2025-06-15 00:00:00.700"},
+         {}},
+        {"across the year's end", "2025-12-31 23:59:58.000", "2026-01-01 00:00:01.000",
+         {"2025-12-31 23:59:59.900", "2026-01-01 00:00:00.100"}, {}},
+        {"after the end, past midnight", "2025-06-14 23:59:59.500", "2025-06-15 00:00:00.700",
+         {"2025-06-15 00:00:00.701"}, {"2025-06-15 00:00:00.701: after the process ended"}},
+        {"before the start, before midnight", "2025-06-14 23:59:59.500", "2025-06-15 00:00:00.700",
+         {"2025-06-14 23:59:59.499"}, {"2025-06-14 23:59:59.499: before the process began"}},
+        {"out of order across midnight", "2025-06-14 23:59:59.500", "2025-06-15 00:00:00.700",
+         {"2025-06-15 00:00:00.100", "2025-06-14 23:59:59.900"},
+         {"2025-06-14 23:59:59.900: before the record ahead of it, 2025-06-15 00:00:00.100"}},
+        {"same time of day, the day before", "2025-06-15 12:00:00.000", "2025-06-15 12:00:02.000",
+         {"2025-06-14 12:00:01.000"}, {"2025-06-14 12:00:01.000: before the process began"}},
+        {"same time of day, the day after", "2025-06-15 12:00:00.000", "2025-06-15 12:00:02.000",
+         {"2025-06-16 12:00:01.000"}, {"2025-06-16 12:00:01.000: after the process ended"}},
+        {"no such day", "2025-02-28 23:59:59.000", "2025-03-01 00:00:01.000",
+         {"2025-02-29 00:00:00.000"}, {"2025-02-29 00:00:00.000: no date and time"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<LogRecord> records;
+        for (const std::string& stamp : c.stamps) {
+            std::vector<LogRecord> one;
+            ASSERT_TRUE(ParseLogRecords(stamp + "######\r\nx\r\n", &one));
+            ASSERT_EQ(1u, one.size());
+            records.push_back(one[0]);
+        }
+        EXPECT_EQ(c.faults, RecordTimeFaults(StampedAt(c.began), StampedAt(c.ended), records));
+    }
+}
+
+// The system's times of a process are UTC, the stamps local: both meet in the local time, cut to
+// whole milliseconds.
+TEST(ActivityLog, SystemTimeMeetsTheStampInLocalTime)
+{
+    SYSTEMTIME local = {};
+    local.wYear = 2025; local.wMonth = 6; local.wDay = 14;
+    local.wHour = 23; local.wMinute = 59; local.wSecond = 59; local.wMilliseconds = 999;
+    FILETIME localTime, system;
+    ASSERT_TRUE(SystemTimeToFileTime(&local, &localTime));
+    // Today's bias, as LocalMs takes it.
+    ASSERT_TRUE(LocalFileTimeToFileTime(&localTime, &system));
+    ULARGE_INTEGER later;
+    later.LowPart = system.dwLowDateTime;
+    later.HighPart = system.dwHighDateTime;
+    later.QuadPart += 9999;  // under a millisecond more: the same stamp
+    FILETIME withFraction = {later.LowPart, later.HighPart};
+    EXPECT_EQ(StampedAt("2025-06-14 23:59:59.999"), LocalMs(system));
+    EXPECT_EQ(StampedAt("2025-06-14 23:59:59.999"), LocalMs(withFraction));
+    later.QuadPart += 1;
+    FILETIME nextMs = {later.LowPart, later.HighPart};
+    EXPECT_EQ(StampedAt("2025-06-15 00:00:00.000"), LocalMs(nextMs));
+}
+
 // The host set-up (tests/core/make_links.sh) made C:\links\rootlink a Unix link to
 // C:\links\outside, and in C:\links\logdir a link named install_log.txt to a .bat elsewhere, a
 // link to a file that is not there, and a hard link to a file elsewhere. No record goes through

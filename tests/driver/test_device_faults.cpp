@@ -32,8 +32,18 @@ struct Faults {
 
 int gPropertyCalls = 0, gDestroyCalls = 0;
 
+// What the phase asked the scan for, call by call.
+struct ScanRequest {
+    const GUID* classGuid;
+    PCSTR enumerator;
+    HWND parent;
+    DWORD flags;
+};
+std::vector<ScanRequest> gScanRequests;
+
 HDEVINFO WINAPI GetClassDevs(const GUID* guid, PCSTR enumerator, HWND parent, DWORD flags)
 {
+    gScanRequests.push_back({guid, enumerator, parent, flags});
     if (gFaults.noDeviceSet) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -167,6 +177,31 @@ TEST_P(DeviceFaults, PhaseEndsAsRecorded)
     EXPECT_EQ(row.destroyCalls, gDestroyCalls);
     EXPECT_EQ(row.adapterStays, DeviceNodeExists(kAdapter));
     EXPECT_EQ(row.doubleAdapterStays, DeviceNodeExists(kDoubleAdapter));
+}
+
+// Every node of every class, plugged in or not: one scan, with no class, enumerator or window,
+// and DIGCF_ALLCLASSES alone. Wine's Setup API ignores DIGCF_PRESENT (its scan returns the
+// nodes of unplugged adapters all the same), so no node on this machine can show the flag's
+// effect; only the request itself can. On Windows the flag would leave every unplugged adapter's
+// node behind.
+TEST(DeviceScan, AsksForEveryNodeOfEveryClass)
+{
+    ASSERT_TRUE(CreateDeviceNode(kAdapter, {"USB\\VID_3A5C&PID_8A61&REV_0300"}));
+    std::string log = LogPathForTest("device_scan");
+    gFaults = Faults();
+    gScanRequests.clear();
+
+    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevicesWith(&kFaultyCalls));
+
+    ASSERT_EQ(1u, gScanRequests.size());
+    const ScanRequest& scan = gScanRequests[0];
+    EXPECT_EQ(nullptr, scan.classGuid);
+    EXPECT_EQ(nullptr, scan.enumerator);
+    EXPECT_EQ(nullptr, scan.parent);
+    EXPECT_EQ((DWORD)DIGCF_ALLCLASSES, scan.flags)
+        << "DIGCF_PRESENT 0x2, DIGCF_ALLCLASSES 0x4, DIGCF_PROFILE 0x8, DIGCF_DEVICEINTERFACE 0x10";
+    EXPECT_EQ(std::vector<std::string>{kDeviceRemovedRecord}, LogRecordTexts(log));
+    EXPECT_FALSE(DeviceNodeExists(kAdapter));
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupApi, DeviceFaults, ::testing::ValuesIn(kDeviceFaultRows),

@@ -73,12 +73,14 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
     DeleteKeyTree(kNativeEntry);
 }
 
-TEST(RegistryCleanup, On32BitSystemsTheEntryWithoutWow6432NodeGoes)
+// A test suite of its own, so that the entry where it skips (the 32-bit suite on the 64-bit
+// machine) shows as skipped; the 32-bit tree also runs it on the 32-bit Windows machine.
+TEST(RegistryCleanupFor32BitWindows, TheEntryWithoutWow6432NodeGoes)
 {
     BOOL wow64 = FALSE;
     if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64)
         GTEST_SKIP() << "a WOW64 process reaches the WOW6432Node entry by either path; the 32-bit "
-                        "Windows machine's end-to-end runs show this branch";
+                        "Windows machine's entry shows this branch";
     ASSERT_TRUE(CreateUninstallEntry(kWow64Entry));
     ASSERT_TRUE(CreateUninstallEntry(kNativeEntry));
     std::string log = LogPathForTest("uninstall_entry_32");

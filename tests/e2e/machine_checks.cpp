@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "install_tree.h"
 #include "installed_machine.h"
 #include "machine_places.h"
@@ -62,7 +63,14 @@ void ExpectSelfRemoval(const UninstallRun& run)
                                                           : "gone\n")
                                  << "still there:\n" << Joined(PathsThere(SelfRemovalTargets()));
     if (removedAfterMs >= 0) {
-        EXPECT_GE(removedAfterMs, 1500) << "removed before the script's two-second wait";
+        // From the script's last write, which its interpreter's start follows (the uninstaller's
+        // exit may come seconds after it); from the uninstaller's start, which is earlier still,
+        // when the harness never saw the script.
+        const FILETIME& scriptBefore = run.scriptSeen ? run.scriptWritten : run.creationTime;
+        double sinceScriptMs = removedAfterMs + MsBetween(scriptBefore, run.exitTime);
+        EXPECT_GE(sinceScriptMs, 1500) << "removed before the script's two-second wait"
+                                       << (run.scriptSeen ? "" : " (measured from the uninstaller's start: the "
+                                                                 "script was never seen during the run)");
     }
 }
 

@@ -48,27 +48,12 @@ std::vector<std::string> RemovalRecords(const char* deviceRecord,
     return records;
 }
 
-static double LocalMsOfDay(const FILETIME& systemTime)
-{
-    FILETIME local;
-    SYSTEMTIME time = {};
-    FileTimeToLocalFileTime(&systemTime, &local);
-    FileTimeToSystemTime(&local, &time);
-    return MsOfDay(time);
-}
-
 // Measured against the system's own record of when the process began and ended, both read in
 // whole milliseconds as the stamps are.
 void ExpectRecordTimes(const UninstallRun& run, const std::vector<LogRecord>& records)
 {
-    double began = LocalMsOfDay(run.creationTime), ended = LocalMsOfDay(run.exitTime);
-    for (size_t i = 0; i < records.size(); ++i) {
-        EXPECT_GE(records[i].msOfDay, began) << records[i].stamp;
-        EXPECT_LE(records[i].msOfDay, ended) << records[i].stamp;
-        if (i > 0) {
-            EXPECT_GE(records[i].msOfDay, records[i - 1].msOfDay);
-        }
-    }
+    EXPECT_EQ(std::vector<std::string>{},
+              RecordTimeFaults(LocalMs(run.creationTime), LocalMs(run.exitTime), records));
 }
 
 void ExpectRunRecords(const UninstallRun& run, const std::vector<LogRecord>& records,
