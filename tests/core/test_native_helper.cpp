@@ -9,9 +9,9 @@
 
 #include "child_process.h"
 #include "core/install_paths.h"
-#include "core/hidden_process.h"
 #include "core/native_helper.h"
 #include "core/system_kind.h"
+#include "core/time_limits.h"
 #include "devices.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"

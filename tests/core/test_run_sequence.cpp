@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/hidden_process.h"
 #include "core/install_paths.h"
 #include "core/system_kind.h"
 #include "core/run_sequence.h"
 #include "core/self_removal.h"
+#include "core/time_limits.h"
 #include "failing_run_hooks.h"
 #include "install_log.h"
 #include "test_support.h"

@@ -19,9 +19,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/hidden_process.h"
 #include "core/protected_folder.h"
 #include "core/run_sequence.h"
+#include "core/time_limits.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
 #include "failing_run_hooks.h"

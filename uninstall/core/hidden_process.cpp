@@ -5,21 +5,7 @@
 #include <string.h>
 
 #include "core/path_join.h"
-
-// Why these bounds:
-// - A shutdown command normally ends within a tenth of a second (taskkill of a tree, sc stop
-//   that only asks, sc delete). A minute is far past anything healthy and still lets a run
-//   with one stuck tool finish.
-// - The helper removes a handful of device nodes and scans 600 INF files. Removing a node whose
-//   driver is slow to unload can take tens of seconds on Windows, so five minutes leave room
-//   for several such nodes before the run gives up on the helper.
-// - The worker may need the helper's bound, the in-process phases after a helper that failed,
-//   and the registry work: ten minutes more than the helper.
-// - The file clean-up deletes a file in about 0.4 ms: five minutes hold 750,000 files, or a slow disk.
-WaitBounds gWaitBounds = {60 * 1000, 5 * 60 * 1000, 15 * 60 * 1000, 5 * 60 * 1000};
-
-// After TerminateProcess a process ends as soon as its threads are gone; five seconds is long.
-static const DWORD kStopWaitMs = 5000;
+#include "core/time_limits.h"
 
 HANDLE StartHiddenProcess(const char* applicationName, char* commandLine, bool inheritHandles,
                           DWORD creationFlags)
@@ -50,6 +36,6 @@ int WaitForProcessWithin(HANDLE process, DWORD boundMs, DWORD* exitCode)
         return kProcessEnded;
     }
     TerminateProcess(process, ERROR_TIMEOUT);
-    return WaitForSingleObject(process, kStopWaitMs) == WAIT_OBJECT_0 ? kProcessStopped
-                                                                       : kProcessNotStopped;
+    return WaitForSingleObject(process, kStoppedProcessWaitMs) == WAIT_OBJECT_0 ? kProcessStopped
+                                                                                 : kProcessNotStopped;
 }

@@ -7,6 +7,7 @@
 #include "core/path_join.h"
 #include "core/protected_folder.h"
 #include "core/system_kind.h"
+#include "core/time_limits.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
 #include "res/resource_ids.h"
@@ -49,16 +50,16 @@ bool RemoveHelperFiles(const char* folder, const char* file)
 {
     // The image of a process that has just ended can stay mapped for a moment, and a deletion
     // can succeed while the file is still open: it then goes only with the last handle, and until
-    // then the folder is not empty. Both are retried, for at most five seconds.
+    // then the folder is not empty. Both are retried, for a few seconds.
     bool fileGone = false;
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    for (int attempt = 0; attempt < kHelperFilesRetryCount; ++attempt) {
         if (!fileGone) fileGone = DeleteFileA(file) || GetLastError() == ERROR_FILE_NOT_FOUND;
         if (fileGone) {
             if (RemoveDirectoryA(folder)) return true;
             DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
         }
-        Sleep(10);
+        Sleep(kHelperFilesRetryMs);
     }
     return false;
 }

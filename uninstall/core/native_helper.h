@@ -11,8 +11,9 @@
 //                                              file or folder left behind, is recorded with its cause
 //   kNativeHelperExitWithoutChoice             the helper's exit code when its command line holds
 //                                              no bitness it can read: it did nothing
-//   RemoveHelperFiles(folder, file)            deletes the helper's file and folder, waiting for a
-//                                              just-ended image to let go; false if they stay
+//   RemoveHelperFiles(folder, file)            deletes the helper's file and folder, retrying while
+//                                              a just-ended image lets go (kHelperFilesRetry...);
+//                                              false if they stay
 //   kNativeHelperFolderPrefix, kNativeHelperFileName   where the helper runs:
 //                                  "<Windows>\Temp\TarveqNative-...\tarveq_native_helper.exe"
 //   k...Record                                 the records: each failure, then the fallback's

@@ -1,9 +1,11 @@
 // Run sequence: the one fixed order of the whole run.
 //   PrepareUninstall(paths)   main-thread preparation: locations, shutdown commands, file clean-up
-//                             (within gWaitBounds.fileCleanupMs); kPrepared, kCleanupLeftRunning
+//                             (within gWaitBounds.fileCleanupMs: every bound is in
+//                             core/time_limits.h); kPrepared, kCleanupLeftRunning
 //                             (past the bound, the run goes on beside it) or kRunEndedInPreparation
 //   CleanUpPackageFiles(paths) the file clean-up stage: the service log, then the install tree
-//   UninstallWorker(ui)       the worker thread's body: notice, devices, packages, registry
+//   UninstallWorker(ui)       the worker thread's body: notice, devices, packages, registry, each
+//                             reported as its step (core/progress_steps.h)
 //   RunHooks                  the system calls whose failure the run must survive, the file
 //                             clean-up, the worker's Setup API phases and the process's end past
 //                             a bound, replaceable so that a test can make them fail, hang or be

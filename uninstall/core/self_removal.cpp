@@ -1,5 +1,5 @@
-// Self-removal: a batch script that outlives the process, waits two seconds, removes the install
-// directory and then itself and its folder.
+// Self-removal: a batch script that outlives the process, waits for it to be gone, removes the
+// install directory and then itself and its folder.
 //
 // The script runs elevated, so nothing an unelevated program can write may reach it: it is
 // written into a folder this run has just made with a protected DACL (never one that already
@@ -19,6 +19,7 @@
 #include "core/activity_log.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
+#include "core/time_limits.h"
 
 const char kSelfRemovalScriptName[] = "uninstall_temp.bat";
 const char kSelfRemovalFolderPrefix[] = "TarveqRemoval";
@@ -26,7 +27,7 @@ const char kSelfRemovalFolderPrefix[] = "TarveqRemoval";
 // The folder goes on the same line as the script's own deletion: an interpreter that reads the
 // script a line at a time and lets go of it in between (Windows' does) removes it there.
 static const char kScriptFormat[] =
-    "@echo off\n\"%s\" /t 2 /nobreak >nul 2>nul\nrd /S /Q \"%s\"\n"
+    "@echo off\n\"%s\" /t %lu /nobreak >nul 2>nul\nrd /S /Q \"%s\"\n"
     "del /F /Q \"%s\" >nul 2>nul & rd \"%s\" >nul 2>nul\n";
 // The interpreter's own line removes the folder again once the script has ended: one that keeps
 // the script open until its end (Wine's does) can only remove the folder then. /S takes the
@@ -36,8 +37,8 @@ static const char kCommandFormat[] = "cmd /D /S /C \"\"%s\" & rd \"%s\" >nul 2>n
 int FormatSelfRemovalScript(char* script, size_t scriptSize, const char* timeoutPath,
                             const char* installDir, const char* scriptPath, const char* scriptFolder)
 {
-    int length = snprintf(script, scriptSize, kScriptFormat, timeoutPath, installDir, scriptPath,
-                          scriptFolder);
+    int length = snprintf(script, scriptSize, kScriptFormat, timeoutPath, kSelfRemovalPauseSeconds,
+                          installDir, scriptPath, scriptFolder);
     if (length < 0 || (size_t)length >= scriptSize) {
         if (scriptSize > 0) script[0] = '\0';
         return -1;

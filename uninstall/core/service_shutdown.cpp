@@ -8,6 +8,7 @@
 #include "core/activity_log.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
+#include "core/time_limits.h"
 
 const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
     {"taskkill.exe", "TASKKILL /F /IM Pellorin.exe /T"},
@@ -57,5 +58,5 @@ void StopPackageServices()
 {
     for (int i = 0; i < kShutdownCommandCount; ++i)
         RunHiddenCommand(kShutdownCommands[i].toolFileName, kShutdownCommands[i].commandLine);
-    Sleep(100);
+    Sleep(kServiceShutdownPauseMs);
 }

@@ -7,7 +7,8 @@
 //                                        within gWaitBounds.toolRunMs and was stopped
 //   kToolNotStartedRecord                the record of a tool that could not be started
 //   kCommandStoppedRecord                the record of a stopped command (format: its command line)
-//   StopPackageServices()                runs the nine commands, then pauses 100 ms
+//   StopPackageServices()                runs the nine commands, then pauses (both limits are
+//                                        in core/time_limits.h)
 #pragma once
 
 struct ShutdownCommand {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/activity_log.h"
+#include "core/time_limits.h"
 
 const char kUninstallNoticeName[] = "Global\\TarveqProcMsg";
 
@@ -63,8 +64,8 @@ void OpenUninstallNotice(UninstallNotice* notice)
 int WaitForNoticeAck(const NoticeWords* view, void(WINAPI* sleep)(DWORD))
 {
     int waits = 0;
-    while (view->ack != 1 && waits < 2) {
-        sleep(1);
+    while (view->ack != 1 && waits < kNoticeAckSleepCount) {
+        sleep(kNoticeAckSleepMs);
         ++waits;
     }
     return waits;

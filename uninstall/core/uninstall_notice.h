@@ -6,7 +6,8 @@
 //                                    Authenticated Users read and write, nobody else)
 //   kNoticeNotCreatedRecord          the record of an object that could not be made or opened
 //   OpenUninstallNotice(notice)      creates or opens the object, writes command 1 and ack 0
-//   CloseUninstallNotice(notice)     waits at most two 1 ms sleeps for ack, then releases both
+//   CloseUninstallNotice(notice)     waits a moment for ack (kNoticeAckSleep..., in
+//                                    core/time_limits.h), then releases both
 //   WaitForNoticeAck(view, sleep)    that wait, with the sleep given; returns the sleeps made
 #pragma once
 #include <windows.h>

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/progress_steps.h"
+#include "core/time_limits.h"
 #include "ui/progress_window.h"
 
 void FormatPercentLabel(char* text, size_t textSize, int percent)
@@ -26,14 +28,14 @@ DWORD WINAPI ProgressAnimator(void* argument)
 
     char text[64];
     for (int i = 0; i <= kProgressBarFull; ++i) {
-        while (i > CurrentProgress(ui)) Sleep(10);
+        while (i > CurrentProgress(ui)) Sleep(kProgressPollMs);
         memset(text, 0, sizeof text);
         SendMessageA(ui->progressBar, PBM_SETPOS, (WPARAM)i, 0);
         FormatPercentLabel(text, sizeof text, i);
         SetDlgItemTextA(ui->window, kPercentLabelId, text);
-        Sleep(2);
+        Sleep(kProgressStepPauseMs);
     }
-    while (CurrentProgress(ui) != kProgressFinished) Sleep(10);
+    while (CurrentProgress(ui) != kProgressFinished) Sleep(kProgressPollMs);
     SendMessageA(ui->window, WM_DESTROY, 0, 0);
     return 0;
 }
