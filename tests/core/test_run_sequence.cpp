@@ -257,10 +257,20 @@ void TakeEndDoor(UINT exitCode)
 // When the hanging stage began, for the bound measured from there.
 volatile DWORD gStuckSince = 0;
 
-void RemovalsStuckFromNow()
+HDEVINFO WINAPI DeviceScanStuckFromNow(const GUID*, PCSTR, HWND, DWORD)
 {
     gStuckSince = GetTickCount();
     HangInsideASystemCall();
+    return INVALID_HANDLE_VALUE;
+}
+
+// The in-process removals, stuck in their first Setup API call.
+const DevicesAndPackagesCalls* RemovalsStuckFromNow()
+{
+    static DeviceSetupCalls stuckScan = kSystemDeviceSetupCalls;
+    stuckScan.getClassDevs = DeviceScanStuckFromNow;
+    static const DevicesAndPackagesCalls stuck = InProcessDevicesAndPackages(&stuckScan);
+    return &stuck;
 }
 
 void CleanupStuckFromNow(const InstallPaths* paths)
@@ -319,7 +329,7 @@ TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
     if (c.workerBoundMs) gWaitBounds.workerMs = c.workerBoundMs;
     RunResult run;
     run.hooks = FailingRunHooks(c.fault);
-    if (c.fault.removalsHang) run.hooks.removeDevicesAndPackages = RemovalsStuckFromNow;
+    if (c.fault.removalsHang) run.hooks.devicesAndPackages = RemovalsStuckFromNow();
     if (c.fault.cleanupHangs) run.hooks.cleanUpFiles = CleanupStuckFromNow;
     run.hooks.endWithThreadRunning = TakeEndDoor;
     gEndDoor.takenEvent = CreateEventA(NULL, TRUE, FALSE, NULL);

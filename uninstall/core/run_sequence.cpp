@@ -4,7 +4,6 @@
 
 #include "core/activity_log.h"
 #include "core/file_cleanup.h"
-#include "core/native_helper.h"
 #include "core/progress_steps.h"
 #include "core/redirection_guard.h"
 #include "core/self_removal.h"
@@ -31,14 +30,15 @@ static void EndProcessNow(UINT exitCode)
     TerminateProcess(GetCurrentProcess(), exitCode);
 }
 
-void CleanUpPackageFiles(const InstallPaths* paths)
-{
-    CheckAndDeleteFile(paths->serviceLogPath);
-    DeleteDirectoryTree(paths->installDir);
-}
-
-const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread, RunDeviceAndPackagePhases,
-                                  EndProcessNow,        CleanUpPackageFiles, GetMessageA};
+const RunHooks kSystemRunHooks = {
+    .createProgressWindow = CreateProgressWindow,
+    .startThread = StartSystemThread,
+    .endWithThreadRunning = EndProcessNow,
+    .cleanUpFiles = CleanUpPackageFiles,
+    .getMessage = GetMessageA,
+    .devicesAndPackages = &kSystemDevicesAndPackagesCalls,
+    .scriptFolder = &kSystemFreshFolderCalls,
+};
 
 // The run's hooks; set before any thread of the run starts.
 static const RunHooks* sHooks = &kSystemRunHooks;
@@ -47,7 +47,7 @@ static const RunHooks* sHooks = &kSystemRunHooks;
 // left inside a stage past its bound.
 static void HandOff(bool threadLeftRunning, UINT exitCode)
 {
-    LaunchSelfRemoval(&gInstallPaths);
+    LaunchSelfRemoval(&gInstallPaths, sHooks->scriptFolder);
     if (threadLeftRunning) sHooks->endWithThreadRunning(exitCode);
 }
 
@@ -132,9 +132,10 @@ DWORD WINAPI UninstallWorker(void* argument)
     UninstallNotice notice = {NULL, NULL};
     OpenUninstallNotice(&notice);
     ReportProgress(ui, kProgressRemoving);
-    sHooks->removeDevicesAndPackages();
+    RemoveDevicesAndPackages(sHooks->devicesAndPackages);
     DeletePolicyValue();
-    DeleteUninstallEntry();
+    // The places were filled with the same question's answer, which does not change in a run.
+    DeleteUninstallEntry(Is64BitSystem());
     ReportProgress(ui, kProgressRemoved);
     CloseUninstallNotice(notice);
     ReportProgress(ui, kProgressFinished);

@@ -26,7 +26,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     bool is64BitSystem = false;
     if (!ReadHelperCommandLine(GetCommandLineA(), &is64BitSystem)) return (int)kNativeHelperExitWithoutChoice;
     FillInstallPaths(&gInstallPaths, is64BitSystem);
-    RemoveAdapterDevices();
+    RemoveAdapterDevices(&kSystemDeviceSetupCalls);
     RemoveDriverPackages();
     return 0;
 }

@@ -4,9 +4,6 @@
 
 #include <windows.h>
 
-#include "core/install_paths.h"
-#include "core/system_kind.h"
-
 static const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
 static const char kPolicyValue[] = "fMinimizeConnections";
 static const wchar_t kUninstallEntry64[] =
@@ -23,12 +20,7 @@ void DeletePolicyValue()
     RegCloseKey(key);
 }
 
-void DeleteUninstallEntryFor(bool is64BitSystem)
+void DeleteUninstallEntry(bool is64BitSystem)
 {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, is64BitSystem ? kUninstallEntry64 : kUninstallEntry32);
-}
-
-void DeleteUninstallEntry()
-{
-    DeleteUninstallEntryFor(Is64BitSystem());
 }

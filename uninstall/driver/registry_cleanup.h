@@ -1,10 +1,9 @@
 // Registry clean-up: the connection-manager policy value and the installed-programs entry.
 //   DeletePolicyValue()                    deletes "fMinimizeConnections"
-//   DeleteUninstallEntry()                 deletes the entry for this system's bitness
-//   DeleteUninstallEntryFor(is64Bit)       the same, the bitness given as an argument
+//   DeleteUninstallEntry(is64BitSystem)    deletes the entry for the bitness the run's places
+//                                          were filled with
 // Nothing is logged and results are ignored.
 #pragma once
 
 void DeletePolicyValue();
-void DeleteUninstallEntry();
-void DeleteUninstallEntryFor(bool is64BitSystem);
+void DeleteUninstallEntry(bool is64BitSystem);
