@@ -150,12 +150,14 @@ TEST(MessageLoop, EndsAtTheQuitMessageAFailedCallOrTheBound)
         {"the bound's timer", boundReached, 3, 2, kLoopBoundReached, 0},
         {"another timer", otherTimer, 2, 2, kLoopEnded, 6},
     };
+    RunHooks scripted = kSystemRunHooks;
+    scripted.getMessage = ScriptedGetMessage;
     for (const auto& c : cases) {
         gSteps = c.steps;
         gStepCount = c.count;
         gCalls = 0;
         int exitCode = -1;
-        EXPECT_EQ(c.result, RunMessageLoop(ScriptedGetMessage, bound, &exitCode)) << c.label;
+        EXPECT_EQ(c.result, RunMessageLoop(&scripted, bound, &exitCode)) << c.label;
         EXPECT_EQ(c.exitCode, exitCode) << c.label;
         EXPECT_EQ(c.callsExpected, gCalls) << c.label << ": the loop went on past its end";
     }

@@ -38,6 +38,8 @@ const RunHooks kSystemRunHooks = {
     .getMessage = GetMessageA,
     .devicesAndPackages = &kSystemDevicesAndPackagesCalls,
     .scriptFolder = &kSystemFreshFolderCalls,
+    .redirectionGuard = &kSystemRedirectionGuardCalls,
+    .uninstallNotice = &kSystemUninstallNoticeCalls,
 };
 
 // The run's hooks; set before any thread of the run starts.
@@ -137,17 +139,17 @@ DWORD WINAPI UninstallWorker(void* argument)
     // The places were filled with the same question's answer, which does not change in a run.
     DeleteUninstallEntry(Is64BitSystem());
     ReportProgress(ui, kProgressRemoved);
-    CloseUninstallNotice(notice);
+    CloseUninstallNotice(notice, sHooks->uninstallNotice);
     ReportProgress(ui, kProgressFinished);
     return 0;
 }
 
-int RunMessageLoop(GetMessageFunction getMessage, UINT_PTR boundTimer, int* exitCode)
+int RunMessageLoop(const RunHooks* hooks, UINT_PTR boundTimer, int* exitCode)
 {
     MSG message;
     BOOL got;
     *exitCode = 0;
-    while ((got = getMessage(&message, NULL, 0, 0)) > 0) {
+    while ((got = hooks->getMessage(&message, NULL, 0, 0)) > 0) {
         if (boundTimer && message.message == WM_TIMER && message.hwnd == NULL &&
             message.wParam == boundTimer)
             return kLoopBoundReached;
@@ -169,8 +171,8 @@ DWORD RemainingBoundMs(DWORD boundMs, DWORD startTick, DWORD nowTick)
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
 {
     LimitDllSearchToSystem();
-    EnableRedirectionGuard();
     sHooks = hooks;
+    EnableRedirectionGuard(hooks->redirectionGuard);
     hooks->createProgressWindow(&gProgressUi, instance);
     int prepared = PrepareUninstall(&gInstallPaths);
     if (prepared == kRunEndedInPreparation) return 0;
@@ -198,7 +200,7 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     bool loopFailed = false;
     UINT_PTR bound = gProgressUi.window && animator ? SetTimer(NULL, 0, gWaitBounds.workerMs, NULL) : 0;
     if (bound) {
-        loopFailed = RunMessageLoop(hooks->getMessage, bound, &exitCode) == kLoopFailed;
+        loopFailed = RunMessageLoop(hooks, bound, &exitCode) == kLoopFailed;
         KillTimer(NULL, bound);
     }
     if (worker && (!bound || loopFailed))

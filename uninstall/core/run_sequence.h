@@ -7,11 +7,12 @@
 //                             reported as its step (core/progress_steps.h)
 //   RunHooks                  the system calls whose failure the run must survive, the file
 //                             clean-up stage and the process's end past a bound, and the call
-//                             records of the modules the run reaches (devices and packages, the
-//                             fresh folders), replaceable so that a test can make them fail, hang
+//                             records of the modules the run hands them to (devices and
+//                             packages, the script's fresh folder, RedirectionGuard, the
+//                             uninstall notice), replaceable so that a test can make them fail, hang
 //                             or be watched; kSystemRunHooks the real ones
-//   RunMessageLoop(get, boundTimer, &exitCode)
-//                             the message loop through the GetMessageA given, until the quit
+//   RunMessageLoop(hooks, boundTimer, &exitCode)
+//                             the message loop through the hooks' getMessage, until the quit
 //                             message (*exitCode its wParam), a failed call (-1; *exitCode 0), or
 //                             the thread timer boundTimer: kLoopEnded, kLoopFailed or
 //                             kLoopBoundReached
@@ -25,6 +26,8 @@
 #include <windows.h>
 #include "core/install_paths.h"
 #include "core/protected_folder.h"
+#include "core/redirection_guard.h"
+#include "core/uninstall_notice.h"
 #include "driver/devices_and_packages.h"
 #include "ui/progress_window.h"
 
@@ -45,6 +48,10 @@ struct RunHooks {
     const DevicesAndPackagesCalls* devicesAndPackages;
     // The self-removal script's fresh folder (core/protected_folder.h).
     const FreshFolderCalls* scriptFolder;
+    // Where RedirectionGuard's switch is found (core/redirection_guard.h).
+    const RedirectionGuardCalls* redirectionGuard;
+    // The uninstall notice's wait for an ack (core/uninstall_notice.h).
+    const UninstallNoticeCalls* uninstallNotice;
 };
 
 extern const RunHooks kSystemRunHooks;
@@ -69,6 +76,6 @@ enum {
 
 int PrepareUninstall(InstallPaths* paths);
 DWORD WINAPI UninstallWorker(void* ui);
-int RunMessageLoop(GetMessageFunction getMessage, UINT_PTR boundTimer, int* exitCode);
+int RunMessageLoop(const RunHooks* hooks, UINT_PTR boundTimer, int* exitCode);
 DWORD RemainingBoundMs(DWORD boundMs, DWORD startTick, DWORD nowTick);
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks);

@@ -20,7 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     // Started in the system directory; its later DLL loads by name look nowhere else either.
     LimitDllSearchToSystem();
-    EnableRedirectionGuard();
+    EnableRedirectionGuard(&kSystemRedirectionGuardCalls);
     // Without the uninstaller's choice its records would have no known place: nothing is done,
     // and the uninstaller, seeing the exit code, does the phases itself.
     bool is64BitSystem = false;
