@@ -40,6 +40,7 @@ const RunHooks kSystemRunHooks = {
     .scriptFolder = &kSystemFreshFolderCalls,
     .redirectionGuard = &kSystemRedirectionGuardCalls,
     .uninstallNotice = &kSystemUninstallNoticeCalls,
+    .registryCleanup = &kSystemRegistryCleanupCalls,
 };
 
 // The run's hooks; set before any thread of the run starts.
@@ -136,8 +137,7 @@ DWORD WINAPI UninstallWorker(void* argument)
     ReportProgress(ui, kProgressRemoving);
     RemoveDevicesAndPackages(sHooks->devicesAndPackages);
     DeletePolicyValue();
-    // The places were filled with the same question's answer, which does not change in a run.
-    DeleteUninstallEntry(Is64BitSystem());
+    DeleteUninstallEntry(sHooks->registryCleanup);
     ReportProgress(ui, kProgressRemoved);
     CloseUninstallNotice(notice, sHooks->uninstallNotice);
     ReportProgress(ui, kProgressFinished);

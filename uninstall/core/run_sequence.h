@@ -9,7 +9,7 @@
 //                             clean-up stage and the process's end past a bound, and the call
 //                             records of the modules the run hands them to (devices and
 //                             packages, the script's fresh folder, RedirectionGuard, the
-//                             uninstall notice), replaceable so that a test can make them fail, hang
+//                             uninstall notice, the registry clean-up), replaceable so that a test can make them fail, hang
 //                             or be watched; kSystemRunHooks the real ones
 //   RunMessageLoop(hooks, boundTimer, &exitCode)
 //                             the message loop through the hooks' getMessage, until the quit
@@ -29,6 +29,7 @@
 #include "core/redirection_guard.h"
 #include "core/uninstall_notice.h"
 #include "driver/devices_and_packages.h"
+#include "driver/registry_cleanup.h"
 #include "ui/progress_window.h"
 
 typedef BOOL(WINAPI* GetMessageFunction)(LPMSG message, HWND window, UINT first, UINT last);
@@ -52,6 +53,8 @@ struct RunHooks {
     const RedirectionGuardCalls* redirectionGuard;
     // The uninstall notice's wait for an ack (core/uninstall_notice.h).
     const UninstallNoticeCalls* uninstallNotice;
+    // The uninstall entry's bitness (driver/registry_cleanup.h).
+    const RegistryCleanupCalls* registryCleanup;
 };
 
 extern const RunHooks kSystemRunHooks;

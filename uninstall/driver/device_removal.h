@@ -11,12 +11,17 @@
 #include <setupapi.h>
 
 struct DeviceSetupCalls {
+    // As SetupDiGetClassDevsA.
     HDEVINFO (WINAPI* getClassDevs)(const GUID* classGuid, PCSTR enumerator, HWND parent, DWORD flags);
+    // As SetupDiEnumDeviceInfo.
     BOOL (WINAPI* enumDeviceInfo)(HDEVINFO devices, DWORD index, PSP_DEVINFO_DATA node);
+    // As SetupDiGetDeviceRegistryPropertyA.
     BOOL (WINAPI* getDeviceRegistryProperty)(HDEVINFO devices, PSP_DEVINFO_DATA node, DWORD property,
                                              PDWORD type, PBYTE buffer, DWORD bufferSize,
                                              PDWORD requiredSize);
+    // As SetupDiRemoveDevice.
     BOOL (WINAPI* removeDevice)(HDEVINFO devices, PSP_DEVINFO_DATA node);
+    // As SetupDiDestroyDeviceInfoList.
     BOOL (WINAPI* destroyDeviceInfoList)(HDEVINFO devices);
 };
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "core/system_kind.h"
+
 static const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
 static const char kPolicyValue[] = "fMinimizeConnections";
 static const wchar_t kUninstallEntry64[] =
@@ -20,7 +22,11 @@ void DeletePolicyValue()
     RegCloseKey(key);
 }
 
-void DeleteUninstallEntry(bool is64BitSystem)
+const RegistryCleanupCalls kSystemRegistryCleanupCalls = {
+    .is64BitSystem = Is64BitSystem,
+};
+
+void DeleteUninstallEntry(const RegistryCleanupCalls* calls)
 {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, is64BitSystem ? kUninstallEntry64 : kUninstallEntry32);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, calls->is64BitSystem() ? kUninstallEntry64 : kUninstallEntry32);
 }
