@@ -5,11 +5,10 @@
 // (the choice is RemoveDevicesAndPackages', in driver/devices_and_packages.h).
 //   RunNativeHelperImage(image, size, is64BitSystem, freshFolders)
 //                                              writes the helper into a fresh protected folder
-//                                              (made through freshFolders,
-//                                              core/protected_folder.h), runs it (at most
-//                                              gWaitBounds.nativeHelperMs) with
-//                                              the bitness this run's places were filled with on
-//                                              its command line, and deletes it; kNativeHelperRan
+//                                              (made through freshFolders), runs it (at most
+//                                              gWaitBounds.nativeHelperMs) with the bitness this
+//                                              run's places were filled with on its command
+//                                              line, and deletes it; kNativeHelperRan
 //                                              only when it exited 0. Every failure, and a helper
 //                                              file or folder left behind, is recorded with its cause
 //   kNativeHelperExitWithoutChoice             the helper's exit code when its command line holds

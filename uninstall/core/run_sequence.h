@@ -9,8 +9,9 @@
 //                             clean-up stage and the process's end past a bound, and the call
 //                             records of the modules the run hands them to (devices and
 //                             packages, the script's fresh folder, RedirectionGuard, the
-//                             uninstall notice, the registry clean-up), replaceable so that a test can make them fail, hang
-//                             or be watched; kSystemRunHooks the real ones
+//                             uninstall notice, the registry clean-up), replaceable so that a
+//                             test can make them fail, hang or be watched; kSystemRunHooks the
+//                             real ones
 //   RunMessageLoop(hooks, boundTimer, &exitCode)
 //                             the message loop through the hooks' getMessage, until the quit
 //                             message (*exitCode its wParam), a failed call (-1; *exitCode 0), or

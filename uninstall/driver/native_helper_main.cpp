@@ -1,5 +1,5 @@
 // The native helper: where WOW64 refuses them, the 32-bit uninstaller hands it the two Setup API
-// phases (see core/system_kind.h).
+// phases (see driver/devices_and_packages.h).
 // Its one input is the bitness the uninstaller filled its places with, on its command line, so
 // that it appends its records to the uninstaller's own install log; the identifiers, package
 // names and paths are all constants.
