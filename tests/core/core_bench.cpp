@@ -62,7 +62,7 @@ static int TimeCleanup(int files, int rounds)
         }
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        DeleteDirectoryTree(root.c_str());
+        DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
         QueryPerformanceCounter(&end);
         times.push_back(Milliseconds(start, end));
         printf("round %d: clean-up of %d files %.1f ms\n", round + 1, files, times.back());

@@ -137,7 +137,7 @@ TEST(FileCleanup, BestFitNamesNeverLeadOutOfTheTree)
         }
         std::string log = LogPathForTest("cleanup_best_fit");
 
-        DeleteDirectoryTree(root.c_str());
+        DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
         ExpectVictimWhole(victim);
         if (c.holdsLog) {
@@ -206,7 +206,7 @@ TEST(FileCleanup, SparesLogAndDotEntriesAndReportsEveryDirectoryKeptUpToTheRoot)
         "lang\\en\\x.log", "lang\\de\\x.log", "lang\\fr\\strings.ini",
     }));
 
-    DeleteDirectoryTree(root.c_str());
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{".cache\\", ".cache\\blob.bin", ".cache\\inner\\", ".cache\\inner\\more.bin",
                        ".config", "bin\\", "bin\\deep\\", "bin\\deep\\x.log", "lang\\", "lang\\de\\",
@@ -235,7 +235,7 @@ TEST(FileCleanup, InstallLogIsDeletedAndTheNextRecordCreatesItAgain)
     ASSERT_TRUE(WriteWholeFile(log, "EARLIER RECORDS\r\n"));
     snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", log.c_str());
 
-    DeleteDirectoryTree(root.c_str());
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{"install_log.txt", "x.log"}), ListInstallTree(root));
     EXPECT_EQ((Strings{DirRecord(root)}), Messages(log));
@@ -251,7 +251,7 @@ TEST(FileCleanup, ReadOnlyAndHeldOpenFilesSurviveSilently)
                               OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
-    DeleteDirectoryTree(root.c_str());
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
     CloseHandle(held);
 
     EXPECT_EQ((Strings{"held\\", "held\\open.dat", "ro\\", "ro\\locked.dat"}), ListInstallTree(root));
@@ -270,7 +270,7 @@ TEST(FileCleanup, FullyDeletableTreeGoesWithoutAnyRecord)
     RemoveTestTree(root + "\\logs");
     DeleteFileA((root + "\\Pellorin.log").c_str());
 
-    DeleteDirectoryTree(root.c_str());
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_FALSE(DirectoryExists(root));
     EXPECT_FALSE(FileExists(log));
@@ -281,7 +281,7 @@ TEST(FileCleanup, MissingDirectoryGivesOnlyNoFilesFound)
     std::string log = LogPathForTest("cleanup_missing");
     std::string root = FreshRoot("missing\\TARVEQ");
 
-    DeleteDirectoryTree(root.c_str());
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{kNoFilesFoundRecord}), Messages(log));
     EXPECT_FALSE(DirectoryExists(root));
@@ -307,7 +307,7 @@ TEST(FileCleanup, OverLongEntriesAreLeftAloneWithARecord)
         CloseHandle(created);
     }
 
-    DeleteDirectoryTree(root.c_str());
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir + "\\a.txt").c_str()));
     EXPECT_FALSE(DirectoryExists(dir + "\\sub"));
@@ -399,7 +399,7 @@ TEST(LinkSafety, LinksAreNeverFollowed)
         ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << link << std::hex << attributes;
     }
 
-    DeleteDirectoryTree(install.c_str());
+    DeleteDirectoryTree(install.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\keep.txt", &text));
@@ -423,7 +423,7 @@ TEST(LinkSafety, RootThatIsALinkIsNotWalked)
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
 
-    DeleteDirectoryTree(root.c_str());
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\keep.txt", &text));
@@ -451,7 +451,7 @@ TEST(LinkSafety, RootBelowALinkIsNotWalked)
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
     ASSERT_FALSE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
 
-    DeleteDirectoryTree(root.c_str());
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\sub\\keep2.txt", &text));

@@ -14,6 +14,7 @@
 #include "core/time_limits.h"
 #include "devices.h"
 #include "driver/device_removal.h"
+#include "driver/devices_and_packages.h"
 #include "driver/driver_packages.h"
 #include "driver_store.h"
 #include "install_log.h"
@@ -89,8 +90,9 @@ TEST(NativeHelper, ImageThatCannotStartIsRecordedAndLeavesNothingBehind)
 {
     LogPathForTest("native_cannot_start");
     std::string notAProgram = "MZ this is not a program";
-    EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size(), true));
-    EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0, true));
+    EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size(), true,
+                                                            &kSystemFreshFolderCalls));
+    EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0, true, &kSystemFreshFolderCalls));
     EXPECT_EQ((Strings{Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT),
                        Formatted(kNativeHelperNotWrittenRecord, kNativeHelperFileName,
                                  (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND)}),
@@ -107,7 +109,8 @@ TEST(NativeHelper, HelperFolderLeftBehindIsRecorded)
     LogPathForTest("native_left_behind");
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "litter");
 
-    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true));
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true,
+                                                     &kSystemFreshFolderCalls));
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
     std::vector<std::string> left = WindowsTempEntries(kNativeHelperFolderPrefix);
@@ -173,7 +176,8 @@ TEST(NativeHelper, HelperStartsInTheSystemDirectory)
     ASSERT_TRUE(SetCurrentDirectoryA(userFolder.c_str()));
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", ("directory:" + report).c_str());
 
-    int result = RunNativeHelperImage(image.data(), image.size(), true);
+    int result = RunNativeHelperImage(image.data(), image.size(), true,
+                                      &kSystemFreshFolderCalls);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
     SetCurrentDirectoryA(previous);
 
@@ -197,7 +201,8 @@ TEST(NativeHelper, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
     DeleteFileA(paths.logPath);
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
 
-    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true));
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true,
+                                                     &kSystemFreshFolderCalls));
 
     ExpectPhaseEndState();
     EXPECT_EQ(kPhaseRecords, LogRecordTexts(paths.logPath)) << "devices before packages";
@@ -221,7 +226,8 @@ TEST(NativeHelper, RealHelperWritesIntoTheLogOfTheChoiceItIsHanded)
     }
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
 
-    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), false));
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), false,
+                                                     &kSystemFreshFolderCalls));
 
     ExpectPhaseEndState();
     EXPECT_EQ(kPhaseRecords, LogRecordTexts(chosen.logPath));
@@ -257,11 +263,41 @@ TEST(NativeHelper, RealHelperWithoutAChoiceDoesNothing)
     for (const InstallPaths& paths : places) EXPECT_FALSE(FileExists(paths.logPath)) << paths.logPath;
 }
 
+namespace {
+
+// The image a test hands over as the carried helper's.
+const std::string* gHandedImage = nullptr;
+
+bool HelperAlwaysNeeded()
+{
+    return true;
+}
+
+const void* HandedImage(DWORD* imageSize)
+{
+    *imageSize = (DWORD)gHandedImage->size();
+    return gHandedImage->data();
+}
+
+// The two phases as the 32-bit uninstaller runs them where WOW64 refuses device removal, with
+// image as the helper it carries.
+void RemoveDevicesAndPackagesThroughHelper(const std::string& image)
+{
+    gHandedImage = &image;
+    DevicesAndPackagesCalls calls = kSystemDevicesAndPackagesCalls;
+    calls.nativeHelperNeeded = HelperAlwaysNeeded;
+    calls.nativeHelperImage = HandedImage;
+    RemoveDevicesAndPackages(&calls);
+    gHandedImage = nullptr;
+}
+
+}  // namespace
+
 TEST(NativeHelper, UnusableHelperFallsBackInProcessWithOneRecord)
 {
     std::string log = LogPathForTest("native_fallback");
     std::string notAProgram = "MZ not a program";
-    RunDeviceAndPackagePhasesWith(true, notAProgram.data(), notAProgram.size());
+    RemoveDevicesAndPackagesThroughHelper(notAProgram);
     Strings records = LogRecordTexts(log);
     ASSERT_GE(records.size(), 2u);
     EXPECT_EQ(Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT), records[0]);
@@ -294,10 +330,11 @@ TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);
 
     const std::string exitCodeRecord = Formatted(kNativeHelperExitCodeRecord, failure.exitCode);
-    EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size(), true));
+    EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size(), true,
+                                                        &kSystemFreshFolderCalls));
     EXPECT_EQ(Strings{exitCodeRecord}, Records()) << "the record names the exit code";
     DeleteFileA(gInstallPaths.logPath);
-    RunDeviceAndPackagePhasesWith(true, image.data(), image.size());
+    RemoveDevicesAndPackagesThroughHelper(image);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
     EXPECT_EQ(Joined({exitCodeRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());
@@ -327,7 +364,7 @@ TEST(NativeHelper, HelperThatNeverEndsIsStoppedAndTheRunGoesOn)
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "hang");
     gWaitBounds.nativeHelperMs = 3000;
 
-    RunDeviceAndPackagePhasesWith(true, image.data(), image.size());
+    RemoveDevicesAndPackagesThroughHelper(image);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
     EXPECT_EQ(Joined({kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());

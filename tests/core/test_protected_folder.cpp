@@ -18,6 +18,16 @@ namespace {
 
 const char kParent[] = "C:\\tests\\protected parent";
 
+// The system's fresh-folder calls with the folder's creation watched (gFolderCreationWatch) and
+// the names' randomness from the source given.
+FreshFolderCalls WatchedFolderCalls(bool (*randomBytes)(BYTE* buffer, size_t size))
+{
+    FreshFolderCalls calls = kSystemFreshFolderCalls;
+    calls.createDirectory = WatchedCreateDirectory;
+    calls.randomBytes = randomBytes;
+    return calls;
+}
+
 std::string NamePrefix()
 {
     return std::string(kParent) + "\\Fresh-";
@@ -30,13 +40,15 @@ struct FreshFolderCall {
 
 // The call under test in a parent of its own, emptied first, through a watch that plants or
 // refuses as asked.
-FreshFolderCall MakeFreshFolderWatched(const std::string& parent, const FolderCreationWatch& watch)
+FreshFolderCall MakeFreshFolderWatched(const std::string& parent, const FolderCreationWatch& watch,
+                                       bool (*randomBytes)(BYTE* buffer, size_t size))
 {
+    const FreshFolderCalls calls = WatchedFolderCalls(randomBytes);
     RemoveTestTree(kParent);
     EXPECT_TRUE(MakeDirectories(kParent));
     gFolderCreationWatch = watch;
     FreshFolderCall call;
-    call.result = MakeFreshProtectedFolder(parent.c_str(), "Fresh", WatchedCreateDirectory, call.folder,
+    call.result = MakeFreshProtectedFolder(parent.c_str(), "Fresh", &calls, call.folder,
                                            sizeof call.folder);
     return call;
 }
@@ -95,7 +107,7 @@ TEST(ProtectedFolder, NameTakenFirstIsNeverReused)
         {"both, one after the other", 1, 1},
     };
     for (const auto& c : cases) {
-        FreshFolderCall call = MakeFreshFolderWatched(kParent, Planting(c.plantFolders, c.plantFiles));
+        FreshFolderCall call = MakeFreshFolderWatched(kParent, Planting(c.plantFolders, c.plantFiles), SystemRandomBytes);
 
         ASSERT_EQ(kFolderMade, call.result) << c.label;
         const auto& tried = gFolderCreationWatch.paths;
@@ -137,7 +149,7 @@ TEST(ProtectedFolder, NamesCannotBePredicted)
     predicting.predictableNamesTaken = true;
     std::vector<std::string> made;
     for (int i = 0; i < 20; ++i) {
-        FreshFolderCall call = MakeFreshFolderWatched(kParent, predicting);
+        FreshFolderCall call = MakeFreshFolderWatched(kParent, predicting, SystemRandomBytes);
         ASSERT_EQ(kFolderMade, call.result) << "taken by a predicted name: " << gFolderCreationWatch.paths[0];
         EXPECT_EQ(1u, gFolderCreationWatch.paths.size());
         const std::string name = std::string(call.folder).substr(NamePrefix().size());
@@ -168,7 +180,7 @@ TEST(ProtectedFolder, GivesUpWithoutUsingAnyoneElsesFolder)
         {"name too long", "C:\\" + std::string(240, 'n'), Planting(0), kFolderNameTooLong, 0},
     };
     for (const auto& c : cases) {
-        FreshFolderCall call = MakeFreshFolderWatched(c.parent, c.watch);
+        FreshFolderCall call = MakeFreshFolderWatched(c.parent, c.watch, SystemRandomBytes);
 
         EXPECT_EQ(c.result, call.result) << c.label;
         EXPECT_STREQ("", call.folder) << c.label;
@@ -206,9 +218,8 @@ TEST(ProtectedFolder, NoFolderWithoutTheRandomSource)
     };
     for (const auto& c : cases) {
         gRandomDrawsLeft = c.draws;
-        gFreshNameRandomSource = RandomSourceThatRunsOut;
-        FreshFolderCall call = MakeFreshFolderWatched(kParent, Planting(c.plantFolders));
-        gFreshNameRandomSource = SystemRandomBytes;
+        FreshFolderCall call =
+            MakeFreshFolderWatched(kParent, Planting(c.plantFolders), RandomSourceThatRunsOut);
 
         EXPECT_EQ(kFolderNoRandomName, call.result) << c.label;
         EXPECT_STREQ("", call.folder) << c.label;
@@ -231,8 +242,9 @@ TEST(ProtectedFolder, ExistingFolderIsNeverReusedAndTheMadeOneKeepsEveryoneOut)
     const std::string folder = std::string(kParent) + "\\made once";
     gFolderCreationWatch = FolderCreationWatch();
 
-    EXPECT_TRUE(CreateProtectedFolder(folder.c_str(), WatchedCreateDirectory));
-    EXPECT_FALSE(CreateProtectedFolder(folder.c_str(), WatchedCreateDirectory));
+    const FreshFolderCalls watched = WatchedFolderCalls(SystemRandomBytes);
+    EXPECT_TRUE(CreateProtectedFolder(folder.c_str(), &watched));
+    EXPECT_FALSE(CreateProtectedFolder(folder.c_str(), &watched));
     EXPECT_EQ((DWORD)ERROR_ALREADY_EXISTS, GetLastError());
 
     EXPECT_EQ((std::vector<std::string>{"", ""}), gFolderCreationWatch.descriptorProblems);
@@ -297,7 +309,7 @@ TEST(ProtectedFolder, DescriptorLeavesOwnersNoRightToChangeIt)
     RemoveTestTree(kParent);
     ASSERT_TRUE(MakeDirectories(kParent));
     const std::string folder = std::string(kParent) + "\\with owner rights";
-    EXPECT_TRUE(CreateProtectedFolder(folder.c_str(), CreateDirectoryA)) << "error " << GetLastError();
+    EXPECT_TRUE(CreateProtectedFolder(folder.c_str(), &kSystemFreshFolderCalls)) << "error " << GetLastError();
     EXPECT_TRUE(DirectoryExists(folder));
     RemoveTestTree(kParent);
 }

@@ -51,6 +51,14 @@ const GuardRow kGuardRows[] = {
     {"SystemHasNoSuchFunction", NULL, TRUE, kGuardAbsent, 0},
 };
 
+// The function the row's system has, handed to the guard as where it finds it.
+SetMitigationPolicyFunction gRowSet = NULL;
+
+SetMitigationPolicyFunction RowSetPolicy()
+{
+    return gRowSet;
+}
+
 }  // namespace
 
 class RedirectionGuard : public ::testing::TestWithParam<GuardRow> {};
@@ -64,7 +72,9 @@ TEST_P(RedirectionGuard, AsksForEnforcementAndSaysHowItWent)
     gRequests.clear();
     gAnswer = row.answer;
 
-    EXPECT_EQ(row.result, EnableRedirectionGuardWith(row.set));
+    gRowSet = row.set;
+    const RedirectionGuardCalls calls = {.findSetMitigationPolicy = RowSetPolicy};
+    EXPECT_EQ(row.result, EnableRedirectionGuard(&calls));
 
     ASSERT_EQ(row.requests, gRequests.size());
     for (const PolicyRequest& request : gRequests) {
@@ -95,5 +105,5 @@ TEST(RedirectionGuardHere, TakesTheSystemsOwnFunction)
     ASSERT_TRUE(exported != NULL) << "this machine has no SetProcessMitigationPolicy: nothing to compare";
     DWORD flags = kEnforceRedirectionTrust;
     BOOL direct = ((SetMitigationPolicyFunction)(void*)exported)(kRedirectionTrustPolicy, &flags, sizeof flags);
-    EXPECT_EQ(direct ? kGuardOn : kGuardRefused, EnableRedirectionGuard());
+    EXPECT_EQ(direct ? kGuardOn : kGuardRefused, EnableRedirectionGuard(&kSystemRedirectionGuardCalls));
 }

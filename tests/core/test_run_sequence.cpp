@@ -150,12 +150,14 @@ TEST(MessageLoop, EndsAtTheQuitMessageAFailedCallOrTheBound)
         {"the bound's timer", boundReached, 3, 2, kLoopBoundReached, 0},
         {"another timer", otherTimer, 2, 2, kLoopEnded, 6},
     };
+    RunHooks scripted = kSystemRunHooks;
+    scripted.getMessage = ScriptedGetMessage;
     for (const auto& c : cases) {
         gSteps = c.steps;
         gStepCount = c.count;
         gCalls = 0;
         int exitCode = -1;
-        EXPECT_EQ(c.result, RunMessageLoop(ScriptedGetMessage, bound, &exitCode)) << c.label;
+        EXPECT_EQ(c.result, RunMessageLoop(&scripted, bound, &exitCode)) << c.label;
         EXPECT_EQ(c.exitCode, exitCode) << c.label;
         EXPECT_EQ(c.callsExpected, gCalls) << c.label << ": the loop went on past its end";
     }
@@ -257,10 +259,20 @@ void TakeEndDoor(UINT exitCode)
 // When the hanging stage began, for the bound measured from there.
 volatile DWORD gStuckSince = 0;
 
-void RemovalsStuckFromNow()
+HDEVINFO WINAPI DeviceScanStuckFromNow(const GUID*, PCSTR, HWND, DWORD)
 {
     gStuckSince = GetTickCount();
     HangInsideASystemCall();
+    return INVALID_HANDLE_VALUE;
+}
+
+// The in-process removals, stuck in their first Setup API call.
+const DevicesAndPackagesCalls* RemovalsStuckFromNow()
+{
+    static DeviceSetupCalls stuckScan = kSystemDeviceSetupCalls;
+    stuckScan.getClassDevs = DeviceScanStuckFromNow;
+    static const DevicesAndPackagesCalls stuck = InProcessDevicesAndPackages(&stuckScan);
+    return &stuck;
 }
 
 void CleanupStuckFromNow(const InstallPaths* paths)
@@ -319,7 +331,7 @@ TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
     if (c.workerBoundMs) gWaitBounds.workerMs = c.workerBoundMs;
     RunResult run;
     run.hooks = FailingRunHooks(c.fault);
-    if (c.fault.removalsHang) run.hooks.removeDevicesAndPackages = RemovalsStuckFromNow;
+    if (c.fault.removalsHang) run.hooks.devicesAndPackages = RemovalsStuckFromNow();
     if (c.fault.cleanupHangs) run.hooks.cleanUpFiles = CleanupStuckFromNow;
     run.hooks.endWithThreadRunning = TakeEndDoor;
     gEndDoor.takenEvent = CreateEventA(NULL, TRUE, FALSE, NULL);

@@ -8,6 +8,8 @@
 // folder is ever run, and nothing of the script or its folder is left behind.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -71,10 +73,25 @@ double WaitUntilScriptDone(const std::string& installDir, const std::string& par
     return WaitUntilGone(ScriptTargets(installDir, parent), kGoneBoundMs, since);
 }
 
+// The parent LaunchWatched hands the script's folder to, in place of the Windows Temp.
+const std::string* gScriptParent = nullptr;
+
+bool ScriptParent(char* folder, size_t folderSize)
+{
+    if (gScriptParent->size() >= folderSize) return false;
+    memcpy(folder, gScriptParent->c_str(), gScriptParent->size() + 1);
+    return true;
+}
+
 int LaunchWatched(const InstallPaths& paths, const std::string& parent)
 {
-    SelfRemovalPlace place = {parent.c_str(), WatchedCreateDirectory};
-    return LaunchSelfRemovalIn(&paths, &place);
+    FreshFolderCalls calls = kSystemFreshFolderCalls;
+    calls.parentFolder = ScriptParent;
+    calls.createDirectory = WatchedCreateDirectory;
+    gScriptParent = &parent;
+    int launched = LaunchSelfRemoval(&paths, &calls);
+    gScriptParent = nullptr;
+    return launched;
 }
 
 std::string HostileScript()
@@ -169,7 +186,7 @@ TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
     InstallPaths paths = PathsFor(installDir);
     ASSERT_TRUE(ScriptFolders(WindowsTempPath()).empty());
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls));
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
@@ -188,7 +205,7 @@ TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
     GetCurrentDirectoryA(sizeof previous, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(installDir.c_str()));
 
-    int launched = LaunchSelfRemoval(&paths);
+    int launched = LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls);
     SetCurrentDirectoryA(previous);  // as the uninstaller's own exit lets go of the folder
 
     ASSERT_EQ(kSelfRemovalStarted, launched);
@@ -199,7 +216,7 @@ TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
 {
     InstallPaths paths = PathsFor("C:\\tests\\never_installed\\TARVEQ");
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls));
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
@@ -326,7 +343,7 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
     InstallPaths paths = PathsFor(installDir);
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls));
     double gone = WaitUntilScriptDone(installDir, WindowsTempPath());
     CloseHandle(held);
 
@@ -358,7 +375,7 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
     InstallPaths paths = PathsFor(installDir);
     const FILETIME launched = SystemTimeNow();
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls));
     double goneAfterMs = WaitUntilScriptDone(installDir, WindowsTempPath(), &launched);
     EXPECT_GE(goneAfterMs, 0);
     EXPECT_GE(goneAfterMs, kScriptWaitMs) << "the system's timeout did not wait";
@@ -394,7 +411,7 @@ TEST(SelfRemovalSafety, UserPathAndPathextNeverPickTheTimeout)
         SetEnvironmentVariableA("PATHEXT", userPathext);
 
         const FILETIME launchedAt = SystemTimeNow();
-        int launched = LaunchSelfRemoval(&paths);
+        int launched = LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls);
         SetEnvironmentVariableA("PATH", path.c_str());
         SetEnvironmentVariableA("PATHEXT", pathext.empty() ? NULL : pathext.c_str());
 

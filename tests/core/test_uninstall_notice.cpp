@@ -108,7 +108,7 @@ TEST(UninstallNotice, LiveObjectHasExactlyTheThreeEntriesAndAReaderSeesIt)
     EXPECT_EQ("opened=existing command=1 ack=1 acked=1", FinishReader(&reader));
 
     NoticeWords* view = notice.view;
-    CloseUninstallNotice(notice);
+    CloseUninstallNotice(notice, &kSystemUninstallNoticeCalls);
     EXPECT_TRUE(IsUnmapped(view));
     EXPECT_EQ(nullptr, OpenFileMappingA(FILE_MAP_READ, FALSE, kUninstallNoticeName));
     EXPECT_FALSE(FileExists(log));
@@ -125,7 +125,7 @@ TEST(UninstallNotice, ObjectAReaderMadeFirstIsReused)
     EXPECT_EQ(0, notice.view->ack);
     // The reader filled both words with 7 and then saw the uninstaller's 1 and 0.
     EXPECT_EQ("opened=created command=1 ack=0 acked=0", FinishReader(&reader));
-    CloseUninstallNotice(notice);
+    CloseUninstallNotice(notice, &kSystemUninstallNoticeCalls);
 }
 
 TEST(UninstallNotice, ObjectOfAnotherKindUnderTheNameGivesTheRecord)
@@ -137,7 +137,7 @@ TEST(UninstallNotice, ObjectOfAnotherKindUnderTheNameGivesTheRecord)
     OpenUninstallNotice(&notice);
     EXPECT_EQ(nullptr, notice.mapping);
     EXPECT_EQ(nullptr, notice.view);
-    CloseUninstallNotice(notice);
+    CloseUninstallNotice(notice, &kSystemUninstallNoticeCalls);
     CloseHandle(squatter);
     EXPECT_EQ((Strings{kNoticeNotCreatedRecord}), LogRecordTexts(log));
 }
@@ -153,16 +153,18 @@ TEST(UninstallNotice, WaitForAckSleepsAtMostTwice)
         bool ackDuringFirstSleep;
         int sleeps;
     } const cases[] = {{1, false, 0}, {0, false, 2}, {0, true, 1}, {2, false, 2}};
+    const UninstallNoticeCalls counting = {.sleep = CountingSleep};
     for (const Case& c : cases) {
         notice.view->ack = c.ack;
         gSleeps = 0;
         gAckOnSleep = c.ackDuringFirstSleep ? notice.view : nullptr;
-        EXPECT_EQ(c.sleeps, WaitForNoticeAck(notice.view, CountingSleep)) << c.ack;
+        EXPECT_EQ(c.sleeps, WaitForNoticeAck(notice.view, &counting)) << c.ack;
         EXPECT_EQ(c.sleeps, gSleeps) << c.ack;
     }
     gAckOnSleep = nullptr;
     notice.view->ack = 0;
     NoticeWords* view = notice.view;
-    CloseUninstallNotice(notice);  // no reader: returns after its two short sleeps
+    // No reader: returns after its two short sleeps.
+    CloseUninstallNotice(notice, &kSystemUninstallNoticeCalls);
     EXPECT_TRUE(IsUnmapped(view));
 }

@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             if (adapters < 0) return 1;
             int before = DeviceNodeCount();
             double start = NowMs();
-            RemoveAdapterDevices();
+            RemoveAdapterDevices(&kSystemDeviceSetupCalls);
             times.push_back(NowMs() - start);
             removals = before - DeviceNodeCount();
         }

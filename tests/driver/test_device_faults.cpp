@@ -168,7 +168,7 @@ TEST_P(DeviceFaults, PhaseEndsAsRecorded)
     std::string log = LogPathForTest("device_faults");
     gFaults = row.faults;
 
-    EXPECT_EQ(row.result, RemoveAdapterDevicesWith(&kFaultyCalls));
+    EXPECT_EQ(row.result, RemoveAdapterDevices(&kFaultyCalls));
 
     EXPECT_EQ(row.records, LogRecordTexts(log));
     if (row.propertyCalls != kAny) {
@@ -191,7 +191,7 @@ TEST(DeviceScan, AsksForEveryNodeOfEveryClass)
     gFaults = Faults();
     gScanRequests.clear();
 
-    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevicesWith(&kFaultyCalls));
+    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&kFaultyCalls));
 
     ASSERT_EQ(1u, gScanRequests.size());
     const ScanRequest& scan = gScanRequests[0];
@@ -262,7 +262,7 @@ TEST_P(VanishingNodeScan, RemovingTheParentTakesItsInterfaces)
     std::string log = LogPathForTest("vanishing_nodes");
     gVanishingNodes.readError = row.readError;
 
-    EXPECT_EQ(row.result, RemoveAdapterDevicesWith(&kVanishingDeviceCalls));
+    EXPECT_EQ(row.result, RemoveAdapterDevices(&kVanishingDeviceCalls));
 
     EXPECT_EQ(row.records, LogRecordTexts(log));
     EXPECT_EQ(3, gVanishingNodes.interfacesTaken) << "the parent's removal took its interfaces";

@@ -71,7 +71,7 @@ TEST(DeviceRemoval, RemovesExactlyTheAdapterNodes)
     int before = DeviceNodeCount();
     std::string log = LogPathForTest("device_removal");
 
-    DWORD result = RemoveAdapterDevices();
+    DWORD result = RemoveAdapterDevices(&kSystemDeviceSetupCalls);
 
     EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, result);
     int adapters = 0;
@@ -122,12 +122,12 @@ TEST(DeviceRemoval, MachineWithoutAdapterLosesNothingAndLogsNothing)
         ASSERT_NO_FATAL_FAILURE(PlantNodes(machine.nodes));
         if (machine.cleanedByAFirstRun) {
             LogPathForTest("first_run");
-            ASSERT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices());
+            ASSERT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&kSystemDeviceSetupCalls));
         }
         int before = DeviceNodeCount();
         std::string log = LogPathForTest("no_adapter");
 
-        EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices());
+        EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&kSystemDeviceSetupCalls));
 
         EXPECT_EQ(before, DeviceNodeCount());
         for (const Node& node : machine.nodes)
@@ -147,7 +147,7 @@ TEST(DeviceRemoval, ListWithoutClosingEmptyStringStillMatchesItsLastIdentifier)
     ASSERT_TRUE(CreateDeviceNodeRaw("USB\\VID_3A5C&PID_8A61\\TQRAWCUT", raw.substr(0, raw.size() - 1)));
     std::string log = LogPathForTest("unterminated");
 
-    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices());
+    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&kSystemDeviceSetupCalls));
 
     EXPECT_FALSE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAW"));
     EXPECT_TRUE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAWCUT"));

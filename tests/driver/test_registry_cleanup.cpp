@@ -60,7 +60,7 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
     ASSERT_TRUE(KeyExists(kWow64Entry + "\\Components\\Driver"));
     std::string log = LogPathForTest("uninstall_entry");
 
-    DeleteUninstallEntry();
+    DeleteUninstallEntry(&kSystemRegistryCleanupCalls);
 
     EXPECT_FALSE(KeyExists(kWow64Entry));
     EXPECT_TRUE(KeyExists("SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
@@ -68,7 +68,7 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
     EXPECT_TRUE(ValueExists(kNativeEntry, "DisplayName"));
     ExpectNoLog(log);
 
-    DeleteUninstallEntry();  // already gone: nothing happens
+    DeleteUninstallEntry(&kSystemRegistryCleanupCalls);  // already gone: nothing happens
     ExpectNoLog(log);
     DeleteKeyTree(kNativeEntry);
 }
@@ -85,7 +85,8 @@ TEST(RegistryCleanupFor32BitWindows, TheEntryWithoutWow6432NodeGoes)
     ASSERT_TRUE(CreateUninstallEntry(kNativeEntry));
     std::string log = LogPathForTest("uninstall_entry_32");
 
-    DeleteUninstallEntryFor(false);
+    const RegistryCleanupCalls on32BitWindows = {.is64BitSystem = [] { return false; }};
+    DeleteUninstallEntry(&on32BitWindows);
 
     EXPECT_FALSE(KeyExists(kNativeEntry));
     EXPECT_TRUE(KeyExists("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));

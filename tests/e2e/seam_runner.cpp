@@ -22,17 +22,10 @@
 #include "core/protected_folder.h"
 #include "core/run_sequence.h"
 #include "core/time_limits.h"
-#include "driver/device_removal.h"
-#include "driver/driver_packages.h"
+#include "driver/devices_and_packages.h"
 #include "failing_run_hooks.h"
 #include "test_support.h"
 #include "vanishing_devices.h"
-
-static void RemoveWithVanishingNodes()
-{
-    RemoveAdapterDevicesWith(&kVanishingDeviceCalls);
-    RemoveDriverPackages();
-}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
 {
@@ -51,11 +44,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     if (workerBound) gWaitBounds.workerMs = (DWORD)atol(workerBound + strlen("--worker-bound-ms "));
     const char* cleanupBound = strstr(commandLine, "--cleanup-bound-ms ");
     if (cleanupBound) gWaitBounds.fileCleanupMs = (DWORD)atol(cleanupBound + strlen("--cleanup-bound-ms "));
+    RunHooks hooks = FailingRunHooks(fault);
+    DevicesAndPackagesCalls removals = *hooks.devicesAndPackages;
+    if (strstr(commandLine, "--nodes-vanish")) removals = InProcessDevicesAndPackages(&kVanishingDeviceCalls);
+    FreshFolderCalls watchedFolders = kSystemFreshFolderCalls;
     if (strstr(commandLine, "--names-squatted")) {
         gFolderCreationWatch.predictableNamesTaken = true;
-        gCreateFreshFolder = WatchedCreateDirectory;
+        watchedFolders.createDirectory = WatchedCreateDirectory;
+        removals.helperFolder = &watchedFolders;
+        hooks.scriptFolder = &watchedFolders;
     }
-    RunHooks hooks = FailingRunHooks(fault);
-    if (strstr(commandLine, "--nodes-vanish")) hooks.removeDevicesAndPackages = RemoveWithVanishingNodes;
+    hooks.devicesAndPackages = &removals;
     return RunUninstall(instance, showCommand, &hooks);
 }

@@ -14,6 +14,7 @@
 
 #include "core/native_helper.h"
 #include "core/self_removal.h"
+#include "driver/devices_and_packages.h"
 #include "machine_checks.h"
 #include "run_records.h"
 #include "scenario.h"

@@ -76,7 +76,7 @@ struct ListedEntry {
     WCHAR name[1];
 };
 
-const TreeWalkCalls kSystemTreeWalkCalls = {OpenEntryAsItself};
+const TreeWalkCalls kSystemTreeWalkCalls = {.openEntry = OpenEntryAsItself};
 
 bool IsSparedEntryName(const wchar_t* name, size_t chars)
 {
@@ -267,4 +267,10 @@ void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls)
     if (FolderFitsTheRecords(path)) DeleteOpenedTree(root, path, calls);
     else LogMessage(kTreeTooLongRecord, path);
     CloseHandle(root);
+}
+
+void CleanUpPackageFiles(const InstallPaths* paths)
+{
+    CheckAndDeleteFile(paths->serviceLogPath);
+    DeleteDirectoryTree(paths->installDir, &kSystemTreeWalkCalls);
 }

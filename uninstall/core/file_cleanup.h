@@ -1,7 +1,8 @@
 // File clean-up: the service log and the contents of the install directory.
+//   CleanUpPackageFiles(paths) the clean-up stage: the service log, then the install tree
 //   CheckAndDeleteFile(path)   1 when the file was deleted or did not exist, 0 otherwise
 //   HasLogExtension(path)      true when the path ends in ".log" (case-sensitive)
-//   DeleteDirectoryTree(path[, calls])
+//   DeleteDirectoryTree(path, calls)
 //                              depth-first removal that spares ".log" entries, dot entries and
 //                              the targets of links (the tree's root included: a root that is a
 //                              link, or that a link above it leads elsewhere, is not walked; only
@@ -21,6 +22,7 @@
 #include <windows.h>
 #include <stddef.h>
 
+#include "core/install_paths.h"
 #include "core/link_safe_open.h"
 
 constexpr char kInvalidPathRecord[] = "CheckAndDeleteFile: Invalid file path";
@@ -51,6 +53,7 @@ extern const TreeWalkCalls kSystemTreeWalkCalls;
 // ANSI code page (UTF-8), and its NUL.
 enum { kRecordNameSize = 768 };
 
-void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls = &kSystemTreeWalkCalls);
+void CleanUpPackageFiles(const InstallPaths* paths);
+void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls);
 bool IsSparedEntryName(const wchar_t* name, size_t chars);
 bool NameForRecord(const wchar_t* name, size_t chars, char* out, size_t outSize);

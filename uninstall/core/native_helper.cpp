@@ -1,5 +1,5 @@
-// Device-node and driver-package phases, in a native helper where WOW64 refuses them and the
-// system runs x64 code, and in-process elsewhere.
+// The native helper's run: where WOW64 refuses device removal, the device-node and driver-package
+// phases run in this executable's x64 twin, written where only administrators can write.
 #include "core/native_helper.h"
 
 #include "core/activity_log.h"
@@ -8,21 +8,18 @@
 #include "core/protected_folder.h"
 #include "core/system_kind.h"
 #include "core/time_limits.h"
-#include "driver/device_removal.h"
-#include "driver/driver_packages.h"
-#include "res/resource_ids.h"
 
 const char kNativeHelperFileName[] = "tarveq_native_helper.exe";
 const char kNativeHelperFolderPrefix[] = "TarveqNative";
 
-static bool MakeHelperPaths(char* folder, char* file)
+static bool MakeHelperPaths(const FreshFolderCalls* freshFolders, char* folder, char* file)
 {
     char temp[MAX_PATH];
-    if (!WindowsTempFolder(temp, sizeof temp)) {
+    if (!freshFolders->parentFolder(temp, sizeof temp)) {
         LogMessage(kNativeHelperNoFolderRecord, "<Windows>\\Temp", (DWORD)ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
-    if (MakeFreshProtectedFolder(temp, kNativeHelperFolderPrefix, gCreateFreshFolder, folder, MAX_PATH) != kFolderMade) {
+    if (MakeFreshProtectedFolder(temp, kNativeHelperFolderPrefix, freshFolders, folder, MAX_PATH) != kFolderMade) {
         LogMessage(kNativeHelperNoFolderRecord, temp, GetLastError());
         return false;
     }
@@ -71,14 +68,15 @@ static void RemoveHelperFilesOrRecord(const char* folder, const char* file)
     if (!RemoveHelperFiles(folder, file)) LogMessage(kNativeHelperLeftBehindRecord, folder);
 }
 
-int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem)
+int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
+                         const FreshFolderCalls* freshFolders)
 {
     if (!image || imageSize == 0) {
         LogMessage(kNativeHelperNotWrittenRecord, kNativeHelperFileName, (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND);
         return kNativeHelperNotWritten;
     }
     char folder[MAX_PATH], file[MAX_PATH];
-    if (!MakeHelperPaths(folder, file)) return kNativeHelperNotWritten;
+    if (!MakeHelperPaths(freshFolders, folder, file)) return kNativeHelperNotWritten;
     if (!WriteHelperFile(file, image, imageSize)) {
         LogMessage(kNativeHelperNotWrittenRecord, file, GetLastError());
         RemoveHelperFilesOrRecord(folder, file);
@@ -112,33 +110,4 @@ int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem)
     }
     RemoveHelperFilesOrRecord(folder, file);
     return result;
-}
-
-void RunDeviceAndPackagePhasesWith(bool useNativeHelper, const void* image, DWORD imageSize)
-{
-    // Whatever the helper did before it failed or was stopped is safe to do again.
-    // The preparation filled the places with Is64BitSystem(): the same question in this same
-    // process has the same answer, which the helper then takes instead of asking for itself.
-    if (useNativeHelper && RunNativeHelperImage(image, imageSize, Is64BitSystem()) == kNativeHelperRan)
-        return;
-    if (useNativeHelper) LogMessage("%s", kNativeHelperUnusableRecord);
-    RemoveAdapterDevices();
-    RemoveDriverPackages();
-}
-
-void RunDeviceAndPackagePhases()
-{
-    if (!NativeHelperNeededHere()) {
-        RunDeviceAndPackagePhasesWith(false, NULL, 0);
-        return;
-    }
-    const void* image = NULL;
-    DWORD imageSize = 0;
-    HRSRC resource = FindResourceA(NULL, MAKEINTRESOURCEA(IDR_NATIVE_HELPER), (LPCSTR)RT_RCDATA);
-    HGLOBAL loaded = resource ? LoadResource(NULL, resource) : NULL;
-    if (loaded) {
-        image = LockResource(loaded);
-        imageSize = SizeofResource(NULL, resource);
-    }
-    RunDeviceAndPackagePhasesWith(true, image, imageSize);
 }

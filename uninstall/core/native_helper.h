@@ -1,12 +1,14 @@
-// Where the device-node and driver-package phases run. Windows refuses device removal to a WOW64
-// process (the class installer answers ERROR_IN_WOW64), so where the 32-bit uninstaller runs
-// under WOW64 and the system runs x64 code (NeedsNativeHelper, in core/system_kind.h), the two
-// phases run in a native x86_64 helper that the executable carries as a resource.
-//   RunNativeHelperImage(image, size, is64BitSystem)
-//                                              writes the helper into a fresh protected folder,
-//                                              runs it (at most gWaitBounds.nativeHelperMs) with
-//                                              the bitness this run's places were filled with on
-//                                              its command line, and deletes it; kNativeHelperRan
+// The native helper's run: its image written, started, waited for and removed. Windows refuses
+// device removal to a WOW64 process (the class installer answers ERROR_IN_WOW64), so where the
+// 32-bit uninstaller runs under WOW64 and the system runs x64 code, the device-node and
+// driver-package phases run in a native x86_64 helper that the executable carries as a resource
+// (the choice is RemoveDevicesAndPackages', in driver/devices_and_packages.h).
+//   RunNativeHelperImage(image, size, is64BitSystem, freshFolders)
+//                                              writes the helper into a fresh protected folder
+//                                              (made through freshFolders), runs it (at most
+//                                              gWaitBounds.nativeHelperMs) with the bitness this
+//                                              run's places were filled with on its command
+//                                              line, and deletes it; kNativeHelperRan
 //                                              only when it exited 0. Every failure, and a helper
 //                                              file or folder left behind, is recorded with its cause
 //   kNativeHelperExitWithoutChoice             the helper's exit code when its command line holds
@@ -16,11 +18,11 @@
 //                                              false if they stay
 //   kNativeHelperFolderPrefix, kNativeHelperFileName   where the helper runs:
 //                                  "<Windows>\Temp\TarveqNative-...\tarveq_native_helper.exe"
-//   k...Record                                 the records: each failure, then the fallback's
-//   RunDeviceAndPackagePhases()                the two phases, in the helper or in-process
-//   RunDeviceAndPackagePhasesWith(...)         the same with the decision and the image given
+//   k...Record                                 the records of each failure
 #pragma once
 #include <windows.h>
+
+#include "core/protected_folder.h"
 
 enum {
     kNativeHelperRan = 0,
@@ -42,10 +44,7 @@ constexpr char kNativeHelperNotStartedRecord[] = "Native helper could not be sta
 constexpr char kNativeHelperExitCodeRecord[] = "Native helper ended with exit code 0x%08lX.\n";
 constexpr char kNativeHelperStoppedRecord[] = "Native helper did not end in time and was stopped.\n";
 constexpr char kNativeHelperLeftBehindRecord[] = "Native helper left behind: %s\n";
-constexpr char kNativeHelperUnusableRecord[] =
-    "Native helper could not be used; removing devices and packages in-process.\n";
 
-int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem);
+int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
+                         const FreshFolderCalls* freshFolders);
 bool RemoveHelperFiles(const char* folder, const char* file);
-void RunDeviceAndPackagePhases();
-void RunDeviceAndPackagePhasesWith(bool useNativeHelper, const void* image, DWORD imageSize);

@@ -11,13 +11,16 @@
 const char kProtectedFolderSecurity[] =
     "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;RC;;;OW)";
 
-CreateDirectoryFunction gCreateFreshFolder = CreateDirectoryA;
-RandomBytesFunction gFreshNameRandomSource = SystemRandomBytes;
+const FreshFolderCalls kSystemFreshFolderCalls = {
+    .parentFolder = WindowsTempFolder,
+    .createDirectory = CreateDirectoryA,
+    .randomBytes = SystemRandomBytes,
+};
 
 // Names tried before giving up: each one that exists was made by someone else, never reused.
 static const int kFreshNameAttempts = 16;
 
-bool CreateProtectedFolder(const char* path, CreateDirectoryFunction createDirectory)
+bool CreateProtectedFolder(const char* path, const FreshFolderCalls* calls)
 {
     // A protected DACL: nothing inherited from the Temp folder, where every user may create
     // files and folders. And Administrators as owner: the owner may always rewrite the DACL,
@@ -31,7 +34,7 @@ bool CreateProtectedFolder(const char* path, CreateDirectoryFunction createDirec
                                                               &descriptor, NULL))
         return false;
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-    BOOL created = createDirectory(path, &attributes);
+    BOOL created = calls->createDirectory(path, &attributes);
     DWORD error = GetLastError();
     LocalFree(descriptor);
     SetLastError(error);
@@ -68,14 +71,14 @@ bool FormatFreshFolderName(char* name, size_t nameSize, const char* prefix, cons
     return true;
 }
 
-int MakeFreshProtectedFolder(const char* parent, const char* prefix,
-                             CreateDirectoryFunction createDirectory, char* folder, size_t folderSize)
+int MakeFreshProtectedFolder(const char* parent, const char* prefix, const FreshFolderCalls* calls,
+                             char* folder, size_t folderSize)
 {
     // The name comes from the system's cryptographic source alone: a process id or a tick
     // count is something every user sees, and so can create first.
     for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
         BYTE random[kFreshNameRandomBytes];
-        if (!gFreshNameRandomSource(random, sizeof random)) {
+        if (!calls->randomBytes(random, sizeof random)) {
             if (folderSize > 0) folder[0] = '\0';
             SetLastError(NTE_FAIL);
             return kFolderNoRandomName;
@@ -87,7 +90,7 @@ int MakeFreshProtectedFolder(const char* parent, const char* prefix,
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return kFolderNameTooLong;
         }
-        if (CreateProtectedFolder(folder, createDirectory)) return kFolderMade;
+        if (CreateProtectedFolder(folder, calls)) return kFolderMade;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
     DWORD error = GetLastError();

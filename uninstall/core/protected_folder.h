@@ -4,20 +4,19 @@
 //                                   creator, which a policy may make the user's own account), a
 //                                   DACL for SYSTEM and Administrators, nothing inherited, and an
 //                                   owner of anything inside that may only read its descriptor
-//   CreateDirectoryFunction         CreateDirectoryA's shape, so that a test can watch the call
-//   gCreateFreshFolder              the CreateDirectoryA the run's own fresh folders (the helper's
-//                                   and the script's) are made through; a test may set a watch
-//   CreateProtectedFolder(path, create)   makes path with that descriptor; false when it already
+//   FreshFolderCalls                where the run's fresh folders (the helper's and the script's)
+//                                   go, how they are made and where their names' randomness comes
+//                                   from, so that a test can move, watch or starve them;
+//                                   kSystemFreshFolderCalls the real ones
+//   CreateProtectedFolder(path, calls)   makes path with that descriptor; false when it already
 //                                   exists (never reused) or cannot be made
 //   WindowsTempFolder(folder, size) the Temp folder of the shared Windows folder; false if it
 //                                   cannot be asked or does not fit
 //   kFreshNameRandomBytes           how much of the system's cryptographic randomness a name holds
-//   RandomBytesFunction             SystemRandomBytes' shape (core/system_random)
-//   gFreshNameRandomSource          where the names' random bytes come from: SystemRandomBytes;
-//                                   a test may put a failing source there
 //   FormatFreshFolderName(...)      "<prefix>-<the random bytes in hex>"; false (and an empty
 //                                   name) when it does not fit
-//   MakeFreshProtectedFolder(...)   a new folder "<parent>\<prefix>-<32 hex digits>" that this
+//   MakeFreshProtectedFolder(parent, prefix, calls, folder, size)
+//                                   a new folder "<parent>\<prefix>-<32 hex digits>" that this
 //                                   call created itself; kFolderMade, kFolderNameTooLong,
 //                                   kFolderNotMade or kFolderNoRandomName, with the last error
 //                                   saying why
@@ -36,15 +35,20 @@ enum { kFreshNameRandomBytes = 16 };
 
 extern const char kProtectedFolderSecurity[];
 
-typedef BOOL(WINAPI* CreateDirectoryFunction)(LPCSTR path, LPSECURITY_ATTRIBUTES security);
-extern CreateDirectoryFunction gCreateFreshFolder;
+struct FreshFolderCalls {
+    // As WindowsTempFolder: the parent of the run's fresh folders.
+    bool (*parentFolder)(char* folder, size_t folderSize);
+    // As CreateDirectoryA, which the folder's descriptor is handed to.
+    BOOL(WINAPI* createDirectory)(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+    // As SystemRandomBytes (core/system_random): the names' randomness.
+    bool (*randomBytes)(BYTE* buffer, size_t size);
+};
 
-typedef bool (*RandomBytesFunction)(BYTE* buffer, size_t size);
-extern RandomBytesFunction gFreshNameRandomSource;
+extern const FreshFolderCalls kSystemFreshFolderCalls;
 
-bool CreateProtectedFolder(const char* path, CreateDirectoryFunction createDirectory);
+bool CreateProtectedFolder(const char* path, const FreshFolderCalls* calls);
 bool WindowsTempFolder(char* folder, size_t folderSize);
 bool FormatFreshFolderName(char* name, size_t nameSize, const char* prefix, const BYTE* random,
                            size_t randomSize);
-int MakeFreshProtectedFolder(const char* parent, const char* prefix,
-                             CreateDirectoryFunction createDirectory, char* folder, size_t folderSize);
+int MakeFreshProtectedFolder(const char* parent, const char* prefix, const FreshFolderCalls* calls,
+                             char* folder, size_t folderSize);

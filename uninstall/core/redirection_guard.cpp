@@ -1,21 +1,24 @@
 // RedirectionGuard, switched on once at start, before any path of the machine is opened.
 #include "core/redirection_guard.h"
 
-int EnableRedirectionGuardWith(SetMitigationPolicyFunction setMitigationPolicy)
+// Taken by name: Windows 7 has no SetProcessMitigationPolicy, and an import of it would keep the
+// program from loading there. Systems before the policy reject its number.
+static SetMitigationPolicyFunction ExportedSetMitigationPolicy()
 {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel ? (SetMitigationPolicyFunction)(void*)GetProcAddress(kernel, "SetProcessMitigationPolicy")
+                  : NULL;
+}
+
+const RedirectionGuardCalls kSystemRedirectionGuardCalls = {
+    .findSetMitigationPolicy = ExportedSetMitigationPolicy,
+};
+
+int EnableRedirectionGuard(const RedirectionGuardCalls* calls)
+{
+    SetMitigationPolicyFunction setMitigationPolicy = calls->findSetMitigationPolicy();
     if (!setMitigationPolicy) return kGuardAbsent;
     // PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY is one DWORD of flags.
     DWORD flags = kEnforceRedirectionTrust;
     return setMitigationPolicy(kRedirectionTrustPolicy, &flags, sizeof flags) ? kGuardOn : kGuardRefused;
-}
-
-int EnableRedirectionGuard()
-{
-    // Taken by name: Windows 7 has no SetProcessMitigationPolicy, and an import of it would keep
-    // the program from loading there. Systems before the policy reject its number.
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    SetMitigationPolicyFunction setMitigationPolicy =
-        kernel ? (SetMitigationPolicyFunction)(void*)GetProcAddress(kernel, "SetProcessMitigationPolicy")
-               : NULL;
-    return EnableRedirectionGuardWith(setMitigationPolicy);
 }

@@ -2,13 +2,15 @@
 // non-administrator made (Windows 10 22H2 and Windows 11 enforce it; older systems and Wine lack
 // the policy or refuse it, and the run goes on as before: the clean-up's own link checks hold
 // there alone).
-//   SetMitigationPolicyFunction          SetProcessMitigationPolicy's shape, so that a test can
-//                                        stand in for the system's
+//   SetMitigationPolicyFunction          SetProcessMitigationPolicy's shape
+//   RedirectionGuardCalls                where that function comes from, so that a test can stand
+//                                        in for the system's; kSystemRedirectionGuardCalls
+//                                        kernel32's own, where it exports one
 //   kRedirectionTrustPolicy              ProcessRedirectionTrustPolicy in PROCESS_MITIGATION_POLICY
 //   kEnforceRedirectionTrust             EnforceRedirectionTrust, the low bit of the policy's flags
-//   EnableRedirectionGuardWith(set)      asks set for the enforcing policy; kGuardOn, kGuardAbsent
-//                                        (no such function) or kGuardRefused (the system said no)
-//   EnableRedirectionGuard()             the same with kernel32's own, where it exports one
+//   EnableRedirectionGuard(calls)        asks the function the calls find for the enforcing
+//                                        policy; kGuardOn, kGuardAbsent (no such function) or
+//                                        kGuardRefused (the system said no)
 #pragma once
 #include <windows.h>
 
@@ -23,5 +25,11 @@ enum {
     kGuardRefused = -2,
 };
 
-int EnableRedirectionGuardWith(SetMitigationPolicyFunction setMitigationPolicy);
-int EnableRedirectionGuard();
+struct RedirectionGuardCalls {
+    // SetProcessMitigationPolicy where the system has it, NULL where it has not.
+    SetMitigationPolicyFunction (*findSetMitigationPolicy)();
+};
+
+extern const RedirectionGuardCalls kSystemRedirectionGuardCalls;
+
+int EnableRedirectionGuard(const RedirectionGuardCalls* calls);

@@ -4,7 +4,6 @@
 
 #include "core/activity_log.h"
 #include "core/file_cleanup.h"
-#include "core/native_helper.h"
 #include "core/progress_steps.h"
 #include "core/redirection_guard.h"
 #include "core/self_removal.h"
@@ -31,14 +30,18 @@ static void EndProcessNow(UINT exitCode)
     TerminateProcess(GetCurrentProcess(), exitCode);
 }
 
-void CleanUpPackageFiles(const InstallPaths* paths)
-{
-    CheckAndDeleteFile(paths->serviceLogPath);
-    DeleteDirectoryTree(paths->installDir);
-}
-
-const RunHooks kSystemRunHooks = {CreateProgressWindow, StartSystemThread, RunDeviceAndPackagePhases,
-                                  EndProcessNow,        CleanUpPackageFiles, GetMessageA};
+const RunHooks kSystemRunHooks = {
+    .createProgressWindow = CreateProgressWindow,
+    .startThread = StartSystemThread,
+    .endWithThreadRunning = EndProcessNow,
+    .cleanUpFiles = CleanUpPackageFiles,
+    .getMessage = GetMessageA,
+    .devicesAndPackages = &kSystemDevicesAndPackagesCalls,
+    .scriptFolder = &kSystemFreshFolderCalls,
+    .redirectionGuard = &kSystemRedirectionGuardCalls,
+    .uninstallNotice = &kSystemUninstallNoticeCalls,
+    .registryCleanup = &kSystemRegistryCleanupCalls,
+};
 
 // The run's hooks; set before any thread of the run starts.
 static const RunHooks* sHooks = &kSystemRunHooks;
@@ -47,7 +50,7 @@ static const RunHooks* sHooks = &kSystemRunHooks;
 // left inside a stage past its bound.
 static void HandOff(bool threadLeftRunning, UINT exitCode)
 {
-    LaunchSelfRemoval(&gInstallPaths);
+    LaunchSelfRemoval(&gInstallPaths, sHooks->scriptFolder);
     if (threadLeftRunning) sHooks->endWithThreadRunning(exitCode);
 }
 
@@ -132,21 +135,21 @@ DWORD WINAPI UninstallWorker(void* argument)
     UninstallNotice notice = {NULL, NULL};
     OpenUninstallNotice(&notice);
     ReportProgress(ui, kProgressRemoving);
-    sHooks->removeDevicesAndPackages();
+    RemoveDevicesAndPackages(sHooks->devicesAndPackages);
     DeletePolicyValue();
-    DeleteUninstallEntry();
+    DeleteUninstallEntry(sHooks->registryCleanup);
     ReportProgress(ui, kProgressRemoved);
-    CloseUninstallNotice(notice);
+    CloseUninstallNotice(notice, sHooks->uninstallNotice);
     ReportProgress(ui, kProgressFinished);
     return 0;
 }
 
-int RunMessageLoop(GetMessageFunction getMessage, UINT_PTR boundTimer, int* exitCode)
+int RunMessageLoop(const RunHooks* hooks, UINT_PTR boundTimer, int* exitCode)
 {
     MSG message;
     BOOL got;
     *exitCode = 0;
-    while ((got = getMessage(&message, NULL, 0, 0)) > 0) {
+    while ((got = hooks->getMessage(&message, NULL, 0, 0)) > 0) {
         if (boundTimer && message.message == WM_TIMER && message.hwnd == NULL &&
             message.wParam == boundTimer)
             return kLoopBoundReached;
@@ -168,8 +171,8 @@ DWORD RemainingBoundMs(DWORD boundMs, DWORD startTick, DWORD nowTick)
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
 {
     LimitDllSearchToSystem();
-    EnableRedirectionGuard();
     sHooks = hooks;
+    EnableRedirectionGuard(hooks->redirectionGuard);
     hooks->createProgressWindow(&gProgressUi, instance);
     int prepared = PrepareUninstall(&gInstallPaths);
     if (prepared == kRunEndedInPreparation) return 0;
@@ -197,7 +200,7 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     bool loopFailed = false;
     UINT_PTR bound = gProgressUi.window && animator ? SetTimer(NULL, 0, gWaitBounds.workerMs, NULL) : 0;
     if (bound) {
-        loopFailed = RunMessageLoop(hooks->getMessage, bound, &exitCode) == kLoopFailed;
+        loopFailed = RunMessageLoop(hooks, bound, &exitCode) == kLoopFailed;
         KillTimer(NULL, bound);
     }
     if (worker && (!bound || loopFailed))

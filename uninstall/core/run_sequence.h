@@ -3,15 +3,17 @@
 //                             (within gWaitBounds.fileCleanupMs: every bound is in
 //                             core/time_limits.h); kPrepared, kCleanupLeftRunning
 //                             (past the bound, the run goes on beside it) or kRunEndedInPreparation
-//   CleanUpPackageFiles(paths) the file clean-up stage: the service log, then the install tree
 //   UninstallWorker(ui)       the worker thread's body: notice, devices, packages, registry, each
 //                             reported as its step (core/progress_steps.h)
 //   RunHooks                  the system calls whose failure the run must survive, the file
-//                             clean-up, the worker's Setup API phases and the process's end past
-//                             a bound, replaceable so that a test can make them fail, hang or be
-//                             watched
-//   RunMessageLoop(get, boundTimer, &exitCode)
-//                             the message loop through the GetMessageA given, until the quit
+//                             clean-up stage and the process's end past a bound, and the call
+//                             records of the modules the run hands them to (devices and
+//                             packages, the script's fresh folder, RedirectionGuard, the
+//                             uninstall notice, the registry clean-up), replaceable so that a
+//                             test can make them fail, hang or be watched; kSystemRunHooks the
+//                             real ones
+//   RunMessageLoop(hooks, boundTimer, &exitCode)
+//                             the message loop through the hooks' getMessage, until the quit
 //                             message (*exitCode its wParam), a failed call (-1; *exitCode 0), or
 //                             the thread timer boundTimer: kLoopEnded, kLoopFailed or
 //                             kLoopBoundReached
@@ -24,17 +26,36 @@
 #pragma once
 #include <windows.h>
 #include "core/install_paths.h"
+#include "core/protected_folder.h"
+#include "core/redirection_guard.h"
+#include "core/uninstall_notice.h"
+#include "driver/devices_and_packages.h"
+#include "driver/registry_cleanup.h"
 #include "ui/progress_window.h"
 
 typedef BOOL(WINAPI* GetMessageFunction)(LPMSG message, HWND window, UINT first, UINT last);
 
 struct RunHooks {
+    // As CreateProgressWindow (ui/progress_window.h).
     void (*createProgressWindow)(ProgressUi* ui, HINSTANCE instance);
+    // As CreateThread, with the defaults: the clean-up's, the worker's and the animator's threads.
     HANDLE (*startThread)(LPTHREAD_START_ROUTINE body, void* argument);
-    void (*removeDevicesAndPackages)();
+    // Ends this process at once, past a bound with a thread still inside a stage.
     void (*endWithThreadRunning)(UINT exitCode);
+    // As CleanUpPackageFiles (core/file_cleanup.h): the stage the preparation bounds.
     void (*cleanUpFiles)(const InstallPaths* paths);
+    // As GetMessageA: the message loop's.
     GetMessageFunction getMessage;
+    // The worker's devices and packages (driver/devices_and_packages.h).
+    const DevicesAndPackagesCalls* devicesAndPackages;
+    // The self-removal script's fresh folder (core/protected_folder.h).
+    const FreshFolderCalls* scriptFolder;
+    // Where RedirectionGuard's switch is found (core/redirection_guard.h).
+    const RedirectionGuardCalls* redirectionGuard;
+    // The uninstall notice's wait for an ack (core/uninstall_notice.h).
+    const UninstallNoticeCalls* uninstallNotice;
+    // The uninstall entry's bitness (driver/registry_cleanup.h).
+    const RegistryCleanupCalls* registryCleanup;
 };
 
 extern const RunHooks kSystemRunHooks;
@@ -58,8 +79,7 @@ enum {
 };
 
 int PrepareUninstall(InstallPaths* paths);
-void CleanUpPackageFiles(const InstallPaths* paths);
 DWORD WINAPI UninstallWorker(void* ui);
-int RunMessageLoop(GetMessageFunction getMessage, UINT_PTR boundTimer, int* exitCode);
+int RunMessageLoop(const RunHooks* hooks, UINT_PTR boundTimer, int* exitCode);
 DWORD RemainingBoundMs(DWORD boundMs, DWORD startTick, DWORD nowTick);
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks);

@@ -85,17 +85,22 @@ static int SelfRemovalFailed(int result, const char* format, const char* what)
     return result;
 }
 
-int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place)
+int LaunchSelfRemoval(const InstallPaths* paths, const FreshFolderCalls* freshFolders)
 {
+    char temp[MAX_PATH];
+    if (!freshFolders->parentFolder(temp, sizeof temp)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, "<Windows>\\Temp");
+    }
     char interpreter[MAX_PATH], timeout[MAX_PATH];
     if (!SystemFolderPath(interpreter, sizeof interpreter, "cmd.exe") ||
         !SystemFolderPath(timeout, sizeof timeout, "timeout.exe"))
         return SelfRemovalFailed(kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord, "cmd.exe");
 
     char folder[MAX_PATH];
-    if (MakeFreshProtectedFolder(place->parentFolder, kSelfRemovalFolderPrefix,
-                                 place->createDirectory, folder, sizeof folder) != kFolderMade)
-        return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, place->parentFolder);
+    if (MakeFreshProtectedFolder(temp, kSelfRemovalFolderPrefix, freshFolders, folder, sizeof folder) !=
+        kFolderMade)
+        return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, temp);
     char scriptPath[MAX_PATH];
     char script[5 * MAX_PATH];
     char commandLine[3 * MAX_PATH];
@@ -122,15 +127,4 @@ int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place
     }
     CloseHandle(process);
     return kSelfRemovalStarted;
-}
-
-int LaunchSelfRemoval(const InstallPaths* paths)
-{
-    char temp[MAX_PATH];
-    if (!WindowsTempFolder(temp, sizeof temp)) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, "<Windows>\\Temp");
-    }
-    SelfRemovalPlace place = {temp, gCreateFreshFolder};
-    return LaunchSelfRemovalIn(paths, &place);
 }

@@ -7,13 +7,12 @@
 //                                 0, or -1 (and an empty text) when it does not fit
 //   FormatSelfRemovalCommand(...) the interpreter's command line that runs the script and then
 //                                 removes its folder; 0, or -1 (and an empty text)
-//   LaunchSelfRemoval(paths)      writes the script into its fresh folder and starts it without
+//   LaunchSelfRemoval(paths, freshFolders)
+//                                 writes the script into its fresh folder (made through the
+//                                 calls given, core/protected_folder.h) and starts it without
 //                                 waiting; kSelfRemovalStarted, or the failure, recorded with the
 //                                 system's error (and neither script nor folder left behind)
 //   k...Record                    those records (formats: the folder or script, then the error)
-//   SelfRemovalPlace              where the fresh folder is made and through which call, so that
-//                                 tests can move it or watch it being made
-//   LaunchSelfRemovalIn(paths, place)   the same in the place given
 #pragma once
 #include <stddef.h>
 #include "core/install_paths.h"
@@ -33,14 +32,8 @@ constexpr char kSelfRemovalNoFolderRecord[] = "LaunchSelfRemoval: No folder for 
 constexpr char kSelfRemovalNotWrittenRecord[] = "LaunchSelfRemoval: Script not written: %s, error %lu\n";
 constexpr char kSelfRemovalNotStartedRecord[] = "LaunchSelfRemoval: Script not started: %s, error %lu\n";
 
-struct SelfRemovalPlace {
-    const char* parentFolder;                 // the Windows folder's Temp in the product
-    CreateDirectoryFunction createDirectory;  // gCreateFreshFolder in the product
-};
-
 int FormatSelfRemovalScript(char* script, size_t scriptSize, const char* timeoutPath,
                             const char* installDir, const char* scriptPath, const char* scriptFolder);
 int FormatSelfRemovalCommand(char* commandLine, size_t commandLineSize, const char* scriptPath,
                              const char* scriptFolder);
-int LaunchSelfRemoval(const InstallPaths* paths);
-int LaunchSelfRemovalIn(const InstallPaths* paths, const SelfRemovalPlace* place);
+int LaunchSelfRemoval(const InstallPaths* paths, const FreshFolderCalls* freshFolders);

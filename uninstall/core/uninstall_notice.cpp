@@ -61,21 +61,25 @@ void OpenUninstallNotice(UninstallNotice* notice)
     }
 }
 
-int WaitForNoticeAck(const NoticeWords* view, void(WINAPI* sleep)(DWORD))
+const UninstallNoticeCalls kSystemUninstallNoticeCalls = {
+    .sleep = Sleep,
+};
+
+int WaitForNoticeAck(const NoticeWords* view, const UninstallNoticeCalls* calls)
 {
     int waits = 0;
     while (view->ack != 1 && waits < kNoticeAckSleepCount) {
-        sleep(kNoticeAckSleepMs);
+        calls->sleep(kNoticeAckSleepMs);
         ++waits;
     }
     return waits;
 }
 
-void CloseUninstallNotice(UninstallNotice notice)
+void CloseUninstallNotice(UninstallNotice notice, const UninstallNoticeCalls* calls)
 {
     if (!notice.mapping) return;
     if (notice.view) {
-        WaitForNoticeAck(notice.view, Sleep);
+        WaitForNoticeAck(notice.view, calls);
         UnmapViewOfFile(notice.view);
     }
     CloseHandle(notice.mapping);

@@ -6,9 +6,12 @@
 //                                    Authenticated Users read and write, nobody else)
 //   kNoticeNotCreatedRecord          the record of an object that could not be made or opened
 //   OpenUninstallNotice(notice)      creates or opens the object, writes command 1 and ack 0
-//   CloseUninstallNotice(notice)     waits a moment for ack (kNoticeAckSleep..., in
+//   CloseUninstallNotice(notice, calls)
+//                                    waits a moment for ack (kNoticeAckSleep..., in
 //                                    core/time_limits.h), then releases both
-//   WaitForNoticeAck(view, sleep)    that wait, with the sleep given; returns the sleeps made
+//   UninstallNoticeCalls             the wait's sleep, so that a test can count it;
+//                                    kSystemUninstallNoticeCalls the system's
+//   WaitForNoticeAck(view, calls)    that wait; returns the sleeps made
 #pragma once
 #include <windows.h>
 
@@ -33,5 +36,12 @@ enum : DWORD {
 };
 
 void OpenUninstallNotice(UninstallNotice* notice);
-void CloseUninstallNotice(UninstallNotice notice);
-int WaitForNoticeAck(const NoticeWords* view, void(WINAPI* sleep)(DWORD));
+struct UninstallNoticeCalls {
+    // As Sleep: the wait between two looks at the ack.
+    void(WINAPI* sleep)(DWORD milliseconds);
+};
+
+extern const UninstallNoticeCalls kSystemUninstallNoticeCalls;
+
+void CloseUninstallNotice(UninstallNotice notice, const UninstallNoticeCalls* calls);
+int WaitForNoticeAck(const NoticeWords* view, const UninstallNoticeCalls* calls);

@@ -5,8 +5,11 @@
 #include "driver/hardware_ids.h"
 
 const DeviceSetupCalls kSystemDeviceSetupCalls = {
-    SetupDiGetClassDevsA, SetupDiEnumDeviceInfo, SetupDiGetDeviceRegistryPropertyA,
-    SetupDiRemoveDevice, SetupDiDestroyDeviceInfoList,
+    .getClassDevs = SetupDiGetClassDevsA,
+    .enumDeviceInfo = SetupDiEnumDeviceInfo,
+    .getDeviceRegistryProperty = SetupDiGetDeviceRegistryPropertyA,
+    .removeDevice = SetupDiRemoveDevice,
+    .destroyDeviceInfoList = SetupDiDestroyDeviceInfoList,
 };
 
 enum ReadResult { kIdsRead, kNoIds, kNodeVanished, kReadFailed };
@@ -70,12 +73,7 @@ static void RemoveIfAdapter(const DeviceSetupCalls* calls, HDEVINFO devices,
     }
 }
 
-DWORD RemoveAdapterDevices()
-{
-    return RemoveAdapterDevicesWith(&kSystemDeviceSetupCalls);
-}
-
-DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls)
+DWORD RemoveAdapterDevices(const DeviceSetupCalls* calls)
 {
     // Without DIGCF_PRESENT: the nodes of adapters that are not plugged in go as well.
     HDEVINFO devices = calls->getClassDevs(NULL, NULL, NULL, DIGCF_ALLCLASSES);

@@ -1,22 +1,27 @@
 // Device-node removal: every node, present or not, of every class, that carries an adapter ID.
-//   RemoveAdapterDevices()      the system's last error at the end, or 0 when no device set was built;
-//                               a node that vanished during the scan is passed over, any other failed
-//                               property read ends it
+//   RemoveAdapterDevices(calls) the phase through the Setup API calls given: the system's last
+//                               error at the end, or 0 when no device set was built; a node that
+//                               vanished during the scan is passed over, any other failed property
+//                               read ends it
 //   DeviceSetupCalls            the Setup API calls the phase makes, replaceable so that a test can
 //                               make them fail; kSystemDeviceSetupCalls are the real ones
-//   RemoveAdapterDevicesWith()  the phase through the calls given
 //   k...Record                  the records it writes: one per removal attempt, one per failure
 #pragma once
 #include <windows.h>
 #include <setupapi.h>
 
 struct DeviceSetupCalls {
+    // As SetupDiGetClassDevsA.
     HDEVINFO (WINAPI* getClassDevs)(const GUID* classGuid, PCSTR enumerator, HWND parent, DWORD flags);
+    // As SetupDiEnumDeviceInfo.
     BOOL (WINAPI* enumDeviceInfo)(HDEVINFO devices, DWORD index, PSP_DEVINFO_DATA node);
+    // As SetupDiGetDeviceRegistryPropertyA.
     BOOL (WINAPI* getDeviceRegistryProperty)(HDEVINFO devices, PSP_DEVINFO_DATA node, DWORD property,
                                              PDWORD type, PBYTE buffer, DWORD bufferSize,
                                              PDWORD requiredSize);
+    // As SetupDiRemoveDevice.
     BOOL (WINAPI* removeDevice)(HDEVINFO devices, PSP_DEVINFO_DATA node);
+    // As SetupDiDestroyDeviceInfoList.
     BOOL (WINAPI* destroyDeviceInfoList)(HDEVINFO devices);
 };
 
@@ -28,5 +33,4 @@ constexpr char kDeviceRemovedRecord[] = "CallClassInstaller(REMOVE)\n";
 constexpr char kDeviceNotRemovedRecord[] = "CallClassInstaller(REMOVE)2\n";
 constexpr char kEnumerationFailedRecord[] = "EnumDeviceInfo\n";
 
-DWORD RemoveAdapterDevices();
-DWORD RemoveAdapterDevicesWith(const DeviceSetupCalls* calls);
+DWORD RemoveAdapterDevices(const DeviceSetupCalls* calls);

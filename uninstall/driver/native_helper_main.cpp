@@ -1,5 +1,5 @@
 // The native helper: where WOW64 refuses them, the 32-bit uninstaller hands it the two Setup API
-// phases (see core/system_kind.h).
+// phases (see driver/devices_and_packages.h).
 // Its one input is the bitness the uninstaller filled its places with, on its command line, so
 // that it appends its records to the uninstaller's own install log; the identifiers, package
 // names and paths are all constants.
@@ -20,13 +20,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     // Started in the system directory; its later DLL loads by name look nowhere else either.
     LimitDllSearchToSystem();
-    EnableRedirectionGuard();
+    EnableRedirectionGuard(&kSystemRedirectionGuardCalls);
     // Without the uninstaller's choice its records would have no known place: nothing is done,
     // and the uninstaller, seeing the exit code, does the phases itself.
     bool is64BitSystem = false;
     if (!ReadHelperCommandLine(GetCommandLineA(), &is64BitSystem)) return (int)kNativeHelperExitWithoutChoice;
     FillInstallPaths(&gInstallPaths, is64BitSystem);
-    RemoveAdapterDevices();
+    RemoveAdapterDevices(&kSystemDeviceSetupCalls);
     RemoveDriverPackages();
     return 0;
 }

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include "core/install_paths.h"
 #include "core/system_kind.h"
 
 static const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
@@ -23,12 +22,11 @@ void DeletePolicyValue()
     RegCloseKey(key);
 }
 
-void DeleteUninstallEntryFor(bool is64BitSystem)
-{
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, is64BitSystem ? kUninstallEntry64 : kUninstallEntry32);
-}
+const RegistryCleanupCalls kSystemRegistryCleanupCalls = {
+    .is64BitSystem = Is64BitSystem,
+};
 
-void DeleteUninstallEntry()
+void DeleteUninstallEntry(const RegistryCleanupCalls* calls)
 {
-    DeleteUninstallEntryFor(Is64BitSystem());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, calls->is64BitSystem() ? kUninstallEntry64 : kUninstallEntry32);
 }

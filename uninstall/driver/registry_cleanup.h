@@ -1,10 +1,18 @@
 // Registry clean-up: the connection-manager policy value and the installed-programs entry.
 //   DeletePolicyValue()                    deletes "fMinimizeConnections"
-//   DeleteUninstallEntry()                 deletes the entry for this system's bitness
-//   DeleteUninstallEntryFor(is64Bit)       the same, the bitness given as an argument
+//   RegistryCleanupCalls                   the bitness question the entry's path follows, so
+//                                          that a test can ask either; kSystemRegistryCleanupCalls
+//                                          asks Is64BitSystem (core/system_kind.h)
+//   DeleteUninstallEntry(calls)            deletes the entry for the system's bitness
 // Nothing is logged and results are ignored.
 #pragma once
 
 void DeletePolicyValue();
-void DeleteUninstallEntry();
-void DeleteUninstallEntryFor(bool is64BitSystem);
+struct RegistryCleanupCalls {
+    // As Is64BitSystem: whether the entry is the WOW6432Node one.
+    bool (*is64BitSystem)();
+};
+
+extern const RegistryCleanupCalls kSystemRegistryCleanupCalls;
+
+void DeleteUninstallEntry(const RegistryCleanupCalls* calls);
