@@ -15,6 +15,7 @@
 #include "core/service_shutdown.h"
 #include "core/uninstall_notice.h"
 #include "driver/device_removal.h"
+#include "driver/devices_and_packages.h"
 #include "driver/driver_packages.h"
 
 namespace {
