@@ -115,18 +115,25 @@ static bool FolderFitsTheRecords(const char* path)
     return JoinPath(pattern, sizeof pattern, path, "*.*");
 }
 
-// A folder is listed through a handle without delete access, which a folder in use (the
-// running uninstaller's own) would refuse; it is opened again, as itself, with delete access
-// only to remove it, and that open's refusal is the record's error, as RemoveDirectoryA's was.
-static void RemoveOpenedFolder(HANDLE folder, const char* path)
+// What the handle is, opened again as itself with delete access and deleted through that open.
+static NtStatus DeleteReopened(HANDLE opened, ULONG options)
 {
     HANDLE removable;
-    NtStatus status = OpenEntryAsItself(folder, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
-                                        FILE_DIRECTORY_FILE, &removable);
+    NtStatus status =
+        OpenEntryAsItself(opened, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, options, &removable);
     if (status == 0) {
         status = DeleteThroughHandle(removable);
         CloseHandle(removable);
     }
+    return status;
+}
+
+// A folder is listed through a handle without delete access, which a folder in use (the
+// running uninstaller's own) would refuse; it is opened again only to remove it, and that open's
+// refusal is the record's error, as RemoveDirectoryA's was.
+static void RemoveOpenedFolder(HANDLE folder, const char* path)
+{
+    NtStatus status = DeleteReopened(folder, FILE_DIRECTORY_FILE);
     if (status != 0) LogMessage(kDirectoryRemovalRecord, path, (int)RtlNtStatusToDosError(status));
 }
 
@@ -187,12 +194,7 @@ static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const ch
     if (IsOpenedLink(folder)) {
         // Made a link since it was listed (in place, or swapped): never descended into, and
         // only the link may go.
-        HANDLE link;
-        if (OpenEntryAsItself(folder, L"", 0, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0,
-                              &link) == 0) {
-            DeleteThroughHandle(link);
-            CloseHandle(link);
-        }
+        DeleteReopened(folder, 0);
     } else if (IsTheListedEntry(folder, listed)) {
         DeleteOpenedTree(folder, path, calls);
     }
