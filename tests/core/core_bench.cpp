@@ -23,6 +23,7 @@
 #include "core/system_kind.h"
 #include "core/run_sequence.h"
 #include "core/service_shutdown.h"
+#include "core/time_limits.h"
 #include "install_tree.h"
 #include "services.h"
 #include "test_support.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
             }
             LARGE_INTEGER start, end;
             QueryPerformanceCounter(&start);
-            if (kind == 0) StopPackageServices();
+            if (kind == 0) StopPackageServices(kProductWaitBounds.toolRunMs);
             else PrepareUninstall(&gInstallPaths);
             QueryPerformanceCounter(&end);
             (kind == 0 ? commands : preparation).push_back(Milliseconds(start, end));

@@ -91,8 +91,10 @@ TEST(NativeHelper, ImageThatCannotStartIsRecordedAndLeavesNothingBehind)
     LogPathForTest("native_cannot_start");
     std::string notAProgram = "MZ this is not a program";
     EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size(), true,
+                                                            kProductWaitBounds.nativeHelperMs,
                                                             &kSystemFreshFolderCalls));
-    EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0, true, &kSystemFreshFolderCalls));
+    EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0, true, kProductWaitBounds.nativeHelperMs,
+                                                            &kSystemFreshFolderCalls));
     EXPECT_EQ((Strings{Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT),
                        Formatted(kNativeHelperNotWrittenRecord, kNativeHelperFileName,
                                  (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND)}),
@@ -110,6 +112,7 @@ TEST(NativeHelper, HelperFolderLeftBehindIsRecorded)
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "litter");
 
     EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true,
+                                                     kProductWaitBounds.nativeHelperMs,
                                                      &kSystemFreshFolderCalls));
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
@@ -177,7 +180,7 @@ TEST(NativeHelper, HelperStartsInTheSystemDirectory)
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", ("directory:" + report).c_str());
 
     int result = RunNativeHelperImage(image.data(), image.size(), true,
-                                      &kSystemFreshFolderCalls);
+                                      kProductWaitBounds.nativeHelperMs, &kSystemFreshFolderCalls);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
     SetCurrentDirectoryA(previous);
 
@@ -202,6 +205,7 @@ TEST(NativeHelper, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
 
     EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true,
+                                                     kProductWaitBounds.nativeHelperMs,
                                                      &kSystemFreshFolderCalls));
 
     ExpectPhaseEndState();
@@ -227,6 +231,7 @@ TEST(NativeHelper, RealHelperWritesIntoTheLogOfTheChoiceItIsHanded)
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
 
     EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), false,
+                                                     kProductWaitBounds.nativeHelperMs,
                                                      &kSystemFreshFolderCalls));
 
     ExpectPhaseEndState();
@@ -280,14 +285,14 @@ const void* HandedImage(DWORD* imageSize)
 }
 
 // The two phases as the 32-bit uninstaller runs them where WOW64 refuses device removal, with
-// image as the helper it carries.
-void RemoveDevicesAndPackagesThroughHelper(const std::string& image)
+// image as the helper it carries, waited for at most helperBoundMs.
+void RemoveDevicesAndPackagesThroughHelper(const std::string& image, DWORD helperBoundMs)
 {
     gHandedImage = &image;
     DevicesAndPackagesCalls calls = kSystemDevicesAndPackagesCalls;
     calls.nativeHelperNeeded = HelperAlwaysNeeded;
     calls.nativeHelperImage = HandedImage;
-    RemoveDevicesAndPackages(&calls);
+    RemoveDevicesAndPackages(helperBoundMs, &calls);
     gHandedImage = nullptr;
 }
 
@@ -297,7 +302,7 @@ TEST(NativeHelper, UnusableHelperFallsBackInProcessWithOneRecord)
 {
     std::string log = LogPathForTest("native_fallback");
     std::string notAProgram = "MZ not a program";
-    RemoveDevicesAndPackagesThroughHelper(notAProgram);
+    RemoveDevicesAndPackagesThroughHelper(notAProgram, kProductWaitBounds.nativeHelperMs);
     Strings records = LogRecordTexts(log);
     ASSERT_GE(records.size(), 2u);
     EXPECT_EQ(Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT), records[0]);
@@ -331,10 +336,11 @@ TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
 
     const std::string exitCodeRecord = Formatted(kNativeHelperExitCodeRecord, failure.exitCode);
     EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size(), true,
+                                                        kProductWaitBounds.nativeHelperMs,
                                                         &kSystemFreshFolderCalls));
     EXPECT_EQ(Strings{exitCodeRecord}, Records()) << "the record names the exit code";
     DeleteFileA(gInstallPaths.logPath);
-    RemoveDevicesAndPackagesThroughHelper(image);
+    RemoveDevicesAndPackagesThroughHelper(image, kProductWaitBounds.nativeHelperMs);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
     EXPECT_EQ(Joined({exitCodeRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());
@@ -362,9 +368,8 @@ TEST(NativeHelper, HelperThatNeverEndsIsStoppedAndTheRunGoesOn)
     LogPathForTest("native_hang");
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "hang");
-    gWaitBounds.nativeHelperMs = 3000;
 
-    RemoveDevicesAndPackagesThroughHelper(image);
+    RemoveDevicesAndPackagesThroughHelper(image, 3000);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
     EXPECT_EQ(Joined({kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());

@@ -191,13 +191,13 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
         ASSERT_TRUE(WriteWholeFile(std::string(gInstallPaths.installDir) + "\\keep.log", "kept"));
         DeleteFileA(gInstallPaths.logPath);
         gProgressUi = ProgressUi();
-        gWaitBounds.workerMs = 2000;
         gEndedWithWorkerRunning = 0;
         RunFault fault;
         fault.noWindow = !window;
         fault.removalsHang = true;
         RunResult run;
         run.hooks = FailingRunHooks(fault);
+        run.hooks.bounds.workerMs = 2000;
         run.hooks.endWithThreadRunning = RecordEndWithWorkerRunning;
 
         ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for the stuck worker"));
@@ -327,10 +327,10 @@ TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
     ASSERT_TRUE(WriteWholeFile(installDir + "\\keep.log", "kept"));
     DeleteFileA(gInstallPaths.logPath);
     gProgressUi = ProgressUi();
-    if (c.cleanupBoundMs) gWaitBounds.fileCleanupMs = c.cleanupBoundMs;
-    if (c.workerBoundMs) gWaitBounds.workerMs = c.workerBoundMs;
     RunResult run;
     run.hooks = FailingRunHooks(c.fault);
+    if (c.cleanupBoundMs) run.hooks.bounds.fileCleanupMs = c.cleanupBoundMs;
+    if (c.workerBoundMs) run.hooks.bounds.workerMs = c.workerBoundMs;
     if (c.fault.removalsHang) run.hooks.devicesAndPackages = RemovalsStuckFromNow();
     if (c.fault.cleanupHangs) run.hooks.cleanUpFiles = CleanupStuckFromNow;
     run.hooks.endWithThreadRunning = TakeEndDoor;
@@ -360,7 +360,7 @@ TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
     EXPECT_EQ(c.progress, CurrentProgress(&gProgressUi));
     if (c.fault.cleanupHangs || c.fault.removalsHang) {
         // The bound starts a little before the stage gets stuck (a thread's start, the notice).
-        const DWORD bound = c.fault.cleanupHangs ? gWaitBounds.fileCleanupMs : gWaitBounds.workerMs;
+        const DWORD bound = c.fault.cleanupHangs ? run.hooks.bounds.fileCleanupMs : run.hooks.bounds.workerMs;
         ASSERT_NE(0u, gStuckSince) << "the stage never got stuck";
         EXPECT_GE(endTick - gStuckSince, bound - 1000) << "ended before the bound";
     }

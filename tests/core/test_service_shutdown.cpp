@@ -131,7 +131,7 @@ struct ShutdownRow {
     ScOnTheMachine sc;
     const char* delayMs;   // UNINSTALL_STANDIN_DELAY_MS: how long each call stays open
     int hangingCommand;    // the command whose tool does its work and never ends, or -1
-    DWORD toolBoundMs;     // gWaitBounds.toolRunMs for the row, 0 for the product's own
+    DWORD toolBoundMs;     // each command's bound for the row, 0 for the product's own
     Strings records;       // what the run logs
     std::vector<int> calls;  // the commands whose tools were called, in order
 };
@@ -185,12 +185,9 @@ TEST_P(ShutdownCommands, RunAsRecorded)
     const std::string stopped = row.hangingCommand >= 0 ? kExpectedCommandLines[row.hangingCommand] : "";
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", row.delayMs);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", stopped.empty() ? NULL : stopped.c_str());
-    WaitBounds bounds = gWaitBounds;
-    if (row.toolBoundMs) gWaitBounds.toolRunMs = row.toolBoundMs;
     DeleteFileA(kToolCallsPath);
 
-    StopPackageServices();
-    gWaitBounds = bounds;
+    StopPackageServices(row.toolBoundMs ? row.toolBoundMs : kProductWaitBounds.toolRunMs);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetCurrentDirectoryA(previous);
@@ -221,11 +218,12 @@ INSTANTIATE_TEST_SUITE_P(Sc, ShutdownCommands, ::testing::ValuesIn(kShutdownRows
 TEST(RunHiddenCommand, ToolThatCannotStartIsReportedAsNotStarted)
 {
     std::string log = LogPathForTest("hidden_missing");
-    EXPECT_EQ(kToolNotStarted, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x"));
-    EXPECT_EQ(kToolNotStarted, RunHiddenCommand(std::string(300, 'x').c_str(), "x"));
+    const DWORD bound = kProductWaitBounds.toolRunMs;
+    EXPECT_EQ(kToolNotStarted, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x", bound));
+    EXPECT_EQ(kToolNotStarted, RunHiddenCommand(std::string(300, 'x').c_str(), "x", bound));
     EXPECT_EQ(Strings(2, kToolNotStartedRecord), LogRecordTexts(log));
     DeleteFileA(kToolCallsPath);
-    EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T"));
+    EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T", bound));
     std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ("TASKKILL /F /IM nothing_here.exe /T", calls[0].commandLine);
@@ -238,13 +236,11 @@ TEST(RunHiddenCommand, StopsOnlyWhatOutlivesItsBound)
     const char* hanging = "TASKKILL /F /IM never_here.exe /T";
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "500");
-    WaitBounds bounds = gWaitBounds;
-    gWaitBounds.toolRunMs = kShortToolBoundMs;
 
-    EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T"))
+    EXPECT_EQ(kToolRan,
+              RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T", kShortToolBoundMs))
         << "a tool that ends within its bound is not stopped";
-    EXPECT_EQ(kToolStopped, RunHiddenCommand("taskkill.exe", hanging));
-    gWaitBounds = bounds;
+    EXPECT_EQ(kToolStopped, RunHiddenCommand("taskkill.exe", hanging, kShortToolBoundMs));
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
 

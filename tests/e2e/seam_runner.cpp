@@ -21,7 +21,6 @@
 
 #include "core/protected_folder.h"
 #include "core/run_sequence.h"
-#include "core/time_limits.h"
 #include "driver/devices_and_packages.h"
 #include "failing_run_hooks.h"
 #include "test_support.h"
@@ -36,15 +35,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     fault.noAnimatorThread = noThreads || strstr(commandLine, "--no-animator-thread");
     fault.removalsHang = strstr(commandLine, "--removals-hang") != NULL;
     fault.cleanupHangs = strstr(commandLine, "--cleanup-hangs") != NULL;
-    const char* toolBound = strstr(commandLine, "--tool-bound-ms ");
-    if (toolBound) gWaitBounds.toolRunMs = (DWORD)atol(toolBound + strlen("--tool-bound-ms "));
-    const char* helperBound = strstr(commandLine, "--helper-bound-ms ");
-    if (helperBound) gWaitBounds.nativeHelperMs = (DWORD)atol(helperBound + strlen("--helper-bound-ms "));
-    const char* workerBound = strstr(commandLine, "--worker-bound-ms ");
-    if (workerBound) gWaitBounds.workerMs = (DWORD)atol(workerBound + strlen("--worker-bound-ms "));
-    const char* cleanupBound = strstr(commandLine, "--cleanup-bound-ms ");
-    if (cleanupBound) gWaitBounds.fileCleanupMs = (DWORD)atol(cleanupBound + strlen("--cleanup-bound-ms "));
     RunHooks hooks = FailingRunHooks(fault);
+    const char* toolBound = strstr(commandLine, "--tool-bound-ms ");
+    if (toolBound) hooks.bounds.toolRunMs = (DWORD)atol(toolBound + strlen("--tool-bound-ms "));
+    const char* helperBound = strstr(commandLine, "--helper-bound-ms ");
+    if (helperBound) hooks.bounds.nativeHelperMs = (DWORD)atol(helperBound + strlen("--helper-bound-ms "));
+    const char* workerBound = strstr(commandLine, "--worker-bound-ms ");
+    if (workerBound) hooks.bounds.workerMs = (DWORD)atol(workerBound + strlen("--worker-bound-ms "));
+    const char* cleanupBound = strstr(commandLine, "--cleanup-bound-ms ");
+    if (cleanupBound) hooks.bounds.fileCleanupMs = (DWORD)atol(cleanupBound + strlen("--cleanup-bound-ms "));
     DevicesAndPackagesCalls removals = *hooks.devicesAndPackages;
     if (strstr(commandLine, "--nodes-vanish")) removals = InProcessDevicesAndPackages(&kVanishingDeviceCalls);
     FreshFolderCalls watchedFolders = kSystemFreshFolderCalls;

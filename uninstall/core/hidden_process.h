@@ -2,9 +2,10 @@
 //   StartHiddenProcess(...)       CreateProcessA with a zero-filled STARTUPINFOA, in the system
 //                                 directory; the process handle (the thread handle is closed at
 //                                 once), or NULL
-//   WaitForProcessWithin(...)     waits at most boundMs (one of gWaitBounds, core/time_limits.h);
-//                                 a process still running then is ended; kProcessEnded (with its
-//                                 exit code), kProcessStopped or kProcessNotStopped
+//   WaitForProcessWithin(...)     waits at most boundMs (one of the run's WaitBounds,
+//                                 core/time_limits.h); a process still running then is ended;
+//                                 kProcessEnded (with its exit code), kProcessStopped or
+//                                 kProcessNotStopped
 #pragma once
 #include <windows.h>
 

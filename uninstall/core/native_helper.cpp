@@ -68,7 +68,7 @@ static void RemoveHelperFilesOrRecord(const char* folder, const char* file)
     if (!RemoveHelperFiles(folder, file)) LogMessage(kNativeHelperLeftBehindRecord, folder);
 }
 
-int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
+int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem, DWORD boundMs,
                          const FreshFolderCalls* freshFolders)
 {
     if (!image || imageSize == 0) {
@@ -98,7 +98,7 @@ int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
     // code of 0 says the helper did its work: a crash ends it with the exception's code, a kill
     // with whatever the killer chose, a failed load with the loader's status.
     DWORD exitCode = 0;
-    int waited = WaitForProcessWithin(process, gWaitBounds.nativeHelperMs, &exitCode);
+    int waited = WaitForProcessWithin(process, boundMs, &exitCode);
     CloseHandle(process);
     int result = kNativeHelperRan;
     if (waited != kProcessEnded) {

@@ -3,10 +3,11 @@
 // 32-bit uninstaller runs under WOW64 and the system runs x64 code, the device-node and
 // driver-package phases run in a native x86_64 helper that the executable carries as a resource
 // (the choice is RemoveDevicesAndPackages', in driver/devices_and_packages.h).
-//   RunNativeHelperImage(image, size, is64BitSystem, freshFolders)
+//   RunNativeHelperImage(image, size, is64BitSystem, boundMs, freshFolders)
 //                                              writes the helper into a fresh protected folder
 //                                              (made through freshFolders), runs it (at most
-//                                              gWaitBounds.nativeHelperMs) with the bitness this
+//                                              boundMs, the run's WaitBounds.nativeHelperMs,
+//                                              core/time_limits.h) with the bitness this
 //                                              run's places were filled with on its command
 //                                              line, and deletes it; kNativeHelperRan
 //                                              only when it exited 0. Every failure, and a helper
@@ -45,6 +46,6 @@ constexpr char kNativeHelperExitCodeRecord[] = "Native helper ended with exit co
 constexpr char kNativeHelperStoppedRecord[] = "Native helper did not end in time and was stopped.\n";
 constexpr char kNativeHelperLeftBehindRecord[] = "Native helper left behind: %s\n";
 
-int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
+int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem, DWORD boundMs,
                          const FreshFolderCalls* freshFolders);
 bool RemoveHelperFiles(const char* folder, const char* file);

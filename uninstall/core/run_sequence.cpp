@@ -41,6 +41,7 @@ const RunHooks kSystemRunHooks = {
     .redirectionGuard = &kSystemRedirectionGuardCalls,
     .uninstallNotice = &kSystemUninstallNoticeCalls,
     .registryCleanup = &kSystemRegistryCleanupCalls,
+    .bounds = kProductWaitBounds,
 };
 
 // The run's hooks; set before any thread of the run starts.
@@ -107,7 +108,7 @@ static InlineStage sWorkerHere = {UninstallWorker, NULL, {kRemovalsUnfinishedRec
 int PrepareUninstall(InstallPaths* paths)
 {
     FillInstallPaths(paths, Is64BitSystem());
-    StopPackageServices();
+    StopPackageServices(sHooks->bounds.toolRunMs);
     // The clean-up deletes in folders users can write (the Windows Temp, the install tree), where
     // a file held by a lock never released (a batch oplock never acknowledged) makes a delete wait
     // for ever. So it runs on a thread of its own, after the services and the pause as before,
@@ -117,11 +118,11 @@ int PrepareUninstall(InstallPaths* paths)
     HANDLE cleanup = sHooks->startThread(CleanUpFilesStage, paths);
     if (!cleanup) {
         sCleanupHere.argument = paths;
-        return RunHereWithin(&sCleanupHere, gWaitBounds.fileCleanupMs) == kStageDone
+        return RunHereWithin(&sCleanupHere, sHooks->bounds.fileCleanupMs) == kStageDone
                    ? kPrepared
                    : kRunEndedInPreparation;
     }
-    bool done = WaitForSingleObject(cleanup, gWaitBounds.fileCleanupMs) == WAIT_OBJECT_0;
+    bool done = WaitForSingleObject(cleanup, sHooks->bounds.fileCleanupMs) == WAIT_OBJECT_0;
     CloseHandle(cleanup);
     if (done) return kPrepared;
     LogMessage("%s", kCleanupUnfinishedRecord);
@@ -135,7 +136,7 @@ DWORD WINAPI UninstallWorker(void* argument)
     UninstallNotice notice = {NULL, NULL};
     OpenUninstallNotice(&notice);
     ReportProgress(ui, kProgressRemoving);
-    RemoveDevicesAndPackages(sHooks->devicesAndPackages);
+    RemoveDevicesAndPackages(sHooks->bounds.nativeHelperMs, sHooks->devicesAndPackages);
     DeletePolicyValue();
     DeleteUninstallEntry(sHooks->registryCleanup);
     ReportProgress(ui, kProgressRemoved);
@@ -188,23 +189,23 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     // The quit message only comes from the window, after the animator has seen the worker
     // finish. Without a worker thread the phases run here; without the window, the animator or
     // the bound's timer nothing would ever end the loop, so the run waits for the worker and goes
-    // straight on. Either way the worker gets gWaitBounds.workerMs: a Setup API call that never
-    // returns must not hold the run (and its window, which refuses to close) for ever. A loop
-    // that fails leaves the worker the rest of its bound, and its record comes after the worker's
-    // so that the log keeps one writer at a time.
+    // straight on. Either way the worker gets its bound, bounds.workerMs: a Setup API call that
+    // never returns must not hold the run (and its window, which refuses to close) for ever. A
+    // loop that fails leaves the worker the rest of its bound, and its record comes after the
+    // worker's so that the log keeps one writer at a time.
     if (!worker) {
         sWorkerHere.argument = &gProgressUi;
-        if (RunHereWithin(&sWorkerHere, gWaitBounds.workerMs) == kStageEndedTheRun) return 0;
+        if (RunHereWithin(&sWorkerHere, hooks->bounds.workerMs) == kStageEndedTheRun) return 0;
     }
     int exitCode = 0;
     bool loopFailed = false;
-    UINT_PTR bound = gProgressUi.window && animator ? SetTimer(NULL, 0, gWaitBounds.workerMs, NULL) : 0;
+    UINT_PTR bound = gProgressUi.window && animator ? SetTimer(NULL, 0, hooks->bounds.workerMs, NULL) : 0;
     if (bound) {
         loopFailed = RunMessageLoop(hooks, bound, &exitCode) == kLoopFailed;
         KillTimer(NULL, bound);
     }
     if (worker && (!bound || loopFailed))
-        WaitForSingleObject(worker, RemainingBoundMs(gWaitBounds.workerMs, workerStart, GetTickCount()));
+        WaitForSingleObject(worker, RemainingBoundMs(hooks->bounds.workerMs, workerStart, GetTickCount()));
     if (loopFailed) LogMessage("%s", kMessageLoopFailedRecord);
     // The worker's last step says it is done; its thread may still be on its way out.
     bool removalsUnfinished = CurrentProgress(&gProgressUi) != kProgressFinished;

@@ -1,17 +1,18 @@
 // Run sequence: the one fixed order of the whole run.
 //   PrepareUninstall(paths)   main-thread preparation: locations, shutdown commands, file clean-up
-//                             (within gWaitBounds.fileCleanupMs: every bound is in
-//                             core/time_limits.h); kPrepared, kCleanupLeftRunning
+//                             (each within its bound in the run's hooks, RunHooks.bounds: every
+//                             bound is in core/time_limits.h); kPrepared, kCleanupLeftRunning
 //                             (past the bound, the run goes on beside it) or kRunEndedInPreparation
 //   UninstallWorker(ui)       the worker thread's body: notice, devices, packages, registry, each
 //                             reported as its step (core/progress_steps.h)
 //   RunHooks                  the system calls whose failure the run must survive, the file
-//                             clean-up stage and the process's end past a bound, and the call
+//                             clean-up stage and the process's end past a bound, the call
 //                             records of the modules the run hands them to (devices and
 //                             packages, the script's fresh folder, RedirectionGuard, the
 //                             uninstall notice, the registry clean-up), replaceable so that a
-//                             test can make them fail, hang or be watched; kSystemRunHooks the
-//                             real ones
+//                             test can make them fail, hang or be watched, and the bounds the
+//                             run hands its waits, which a test shortens; kSystemRunHooks the
+//                             real ones, with kProductWaitBounds
 //   RunMessageLoop(hooks, boundTimer, &exitCode)
 //                             the message loop through the hooks' getMessage, until the quit
 //                             message (*exitCode its wParam), a failed call (-1; *exitCode 0), or
@@ -28,6 +29,7 @@
 #include "core/install_paths.h"
 #include "core/protected_folder.h"
 #include "core/redirection_guard.h"
+#include "core/time_limits.h"
 #include "core/uninstall_notice.h"
 #include "driver/devices_and_packages.h"
 #include "driver/registry_cleanup.h"
@@ -56,6 +58,8 @@ struct RunHooks {
     const UninstallNoticeCalls* uninstallNotice;
     // The uninstall entry's bitness (driver/registry_cleanup.h).
     const RegistryCleanupCalls* registryCleanup;
+    // Every wait's bound, each handed to the wait it bounds (core/time_limits.h).
+    WaitBounds bounds;
 };
 
 extern const RunHooks kSystemRunHooks;

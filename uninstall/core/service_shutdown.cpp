@@ -22,7 +22,7 @@ const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
     {"sc.exe", "sc delete Tarveqportsvc >nul"},
 };
 
-int RunHiddenCommand(const char* toolFileName, const char* commandLine)
+int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD boundMs)
 {
     char toolPath[MAX_PATH];
     char writableCommandLine[MAX_PATH];
@@ -45,7 +45,7 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine)
     // A tool that hangs (a service manager that never answers, a process that cannot be
     // killed) is ended, and the remaining commands still run. The child's exit code is not
     // read: a tool that found nothing to kill or stop ends with an error, and that is normal.
-    int waited = WaitForProcessWithin(process, gWaitBounds.toolRunMs, NULL);
+    int waited = WaitForProcessWithin(process, boundMs, NULL);
     CloseHandle(process);
     if (waited != kProcessEnded) {
         LogMessage(kCommandStoppedRecord, commandLine);
@@ -54,9 +54,9 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine)
     return kToolRan;
 }
 
-void StopPackageServices()
+void StopPackageServices(DWORD toolRunMs)
 {
     for (int i = 0; i < kShutdownCommandCount; ++i)
-        RunHiddenCommand(kShutdownCommands[i].toolFileName, kShutdownCommands[i].commandLine);
+        RunHiddenCommand(kShutdownCommands[i].toolFileName, kShutdownCommands[i].commandLine, toolRunMs);
     Sleep(kServiceShutdownPauseMs);
 }

@@ -1,15 +1,18 @@
 // Service and process shutdown: the package's three services killed, stopped and deleted by
 // hidden runs of the system's own tools.
 //   ShutdownCommand, kShutdownCommands   the nine commands, in the order they run
-//   RunHiddenCommand(tool, commandLine)  runs tool (a file name in the system directory) with the
+//   RunHiddenCommand(tool, commandLine, boundMs)
+//                                        runs tool (a file name in the system directory) with the
 //                                        command line as stored; kToolRan when it ran to its end,
 //                                        kToolNotStarted, or kToolStopped when it did not end
-//                                        within gWaitBounds.toolRunMs and was stopped
+//                                        within boundMs (the run's WaitBounds.toolRunMs) and was
+//                                        stopped
 //   kToolNotStartedRecord                the record of a tool that could not be started
 //   kCommandStoppedRecord                the record of a stopped command (format: its command line)
-//   StopPackageServices()                runs the nine commands, then pauses (both limits are
-//                                        in core/time_limits.h)
+//   StopPackageServices(toolRunMs)       runs the nine commands, each within toolRunMs, then
+//                                        pauses (both limits are in core/time_limits.h)
 #pragma once
+#include <windows.h>
 
 struct ShutdownCommand {
     const char* toolFileName;
@@ -27,5 +30,5 @@ extern const ShutdownCommand kShutdownCommands[kShutdownCommandCount];
 constexpr char kToolNotStartedRecord[] = "Create the child process failed.\n";
 constexpr char kCommandStoppedRecord[] = "Command did not end in time and was stopped: %s\n";
 
-int RunHiddenCommand(const char* toolFileName, const char* commandLine);
-void StopPackageServices();
+int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD boundMs);
+void StopPackageServices(DWORD toolRunMs);

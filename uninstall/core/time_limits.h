@@ -1,7 +1,9 @@
 // Time limits: every bound on a wait and every pause of the program, each with its reason.
-//   WaitBounds, gWaitBounds      how long a shutdown tool, the native helper, the worker's phases
-//                                and the file clean-up may take; the product's values, which a
-//                                test may shorten before the run
+//   WaitBounds, kProductWaitBounds
+//                                how long a shutdown tool, the native helper, the worker's phases
+//                                and the file clean-up may take, and the product's values; the
+//                                run takes its bounds from its hooks (RunHooks.bounds, in
+//                                core/run_sequence.h), where a test shortens them
 //   kStoppedProcessWaitMs        the wait for a child ended past its bound to be gone
 //   kServiceShutdownPauseMs      the pause after the nine shutdown commands
 //   kHelperFilesRetryMs, kHelperFilesRetryCount
@@ -21,12 +23,15 @@ struct WaitBounds {
     DWORD fileCleanupMs;   // the preparation's file clean-up: past it the run goes on beside it
 };
 
-// The product's values, in the fields' order.
-inline WaitBounds gWaitBounds = {
-    60 * 1000,       // toolRunMs: a healthy tool ends within a tenth of a second; a minute is far past
-    5 * 60 * 1000,   // nativeHelperMs: room for several nodes whose drivers take tens of seconds to go
-    15 * 60 * 1000,  // workerMs: the helper's, then ten minutes for the in-process phases and registry
-    5 * 60 * 1000,   // fileCleanupMs: a file goes in about 0.4 ms: 750,000 files, or a slow disk
+constexpr WaitBounds kProductWaitBounds = {
+    // A healthy tool ends within a tenth of a second; a minute is far past.
+    .toolRunMs = 60 * 1000,
+    // Room for several nodes whose drivers take tens of seconds to go.
+    .nativeHelperMs = 5 * 60 * 1000,
+    // The helper's, then ten minutes for the in-process phases and registry.
+    .workerMs = 15 * 60 * 1000,
+    // A file goes in about 0.4 ms: 750,000 files, or a slow disk.
+    .fileCleanupMs = 5 * 60 * 1000,
 };
 
 // After TerminateProcess a process ends as soon as its threads are gone; five seconds is long.

@@ -24,14 +24,15 @@ const void* CarriedNativeHelperImage(DWORD* imageSize)
     return LockResource(loaded);
 }
 
-void RemoveDevicesAndPackages(const DevicesAndPackagesCalls* calls)
+void RemoveDevicesAndPackages(DWORD helperBoundMs, const DevicesAndPackagesCalls* calls)
 {
     if (calls->nativeHelperNeeded()) {
         DWORD imageSize = 0;
         const void* image = calls->nativeHelperImage(&imageSize);
         // The preparation filled the places with Is64BitSystem(): the same question in this same
         // process has the same answer, which the helper then takes instead of asking for itself.
-        if (RunNativeHelperImage(image, imageSize, Is64BitSystem(), calls->helperFolder) == kNativeHelperRan)
+        if (RunNativeHelperImage(image, imageSize, Is64BitSystem(), helperBoundMs, calls->helperFolder) ==
+            kNativeHelperRan)
             return;
         LogMessage("%s", kNativeHelperUnusableRecord);
     }

@@ -5,8 +5,9 @@
 //   DevicesAndPackagesCalls     the choice of where, the helper's image, and the calls of each
 //                               place, so that a test can give either place; kSystemDevicesAndPackagesCalls
 //                               the real ones
-//   RemoveDevicesAndPackages(calls)
-//                               the two phases, in the helper or in-process
+//   RemoveDevicesAndPackages(helperBoundMs, calls)
+//                               the two phases, in the helper (within helperBoundMs, the run's
+//                               WaitBounds.nativeHelperMs) or in-process
 //   CarriedNativeHelperImage(&size)
 //                               the helper this executable carries as a resource; NULL (size 0)
 //                               without one
@@ -34,4 +35,4 @@ constexpr char kNativeHelperUnusableRecord[] =
     "Native helper could not be used; removing devices and packages in-process.\n";
 
 const void* CarriedNativeHelperImage(DWORD* imageSize);
-void RemoveDevicesAndPackages(const DevicesAndPackagesCalls* calls);
+void RemoveDevicesAndPackages(DWORD helperBoundMs, const DevicesAndPackagesCalls* calls);
