@@ -32,8 +32,8 @@ TEST(ActivityLog, FormatsTimestampAndMarker)
 TEST(ActivityLog, RecordIsStoredInTextModeWithoutAddedLineBreak)
 {
     std::string path = LogPathForTest("text_mode");
-    LogMessage(kPackageRemovedRecord, "Tarveqwlan650", 3);
-    std::string text = Formatted(kPackageRemovedRecord, "Tarveqwlan650", 3);
+    LogMessage(kPackageRemovedRecord, kPackageNames[0], 3);
+    std::string text = Formatted(kPackageRemovedRecord, kPackageNames[0], 3);
     ASSERT_EQ('\n', text.back());
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));

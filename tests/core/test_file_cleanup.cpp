@@ -231,13 +231,13 @@ TEST(FileCleanup, InstallLogIsDeletedAndTheNextRecordCreatesItAgain)
 {
     std::string root = FreshRoot("own_log\\TARVEQ");
     ASSERT_TRUE(MakeInstallTree(root, {"x.log", "a.txt"}));
-    std::string log = root + "\\install_log.txt";
+    std::string log = root + "\\" + kInstallLogFileName;
     ASSERT_TRUE(WriteWholeFile(log, "EARLIER RECORDS\r\n"));
     snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", log.c_str());
 
     DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
 
-    EXPECT_EQ((Strings{"install_log.txt", "x.log"}), ListInstallTree(root));
+    EXPECT_EQ((Strings{kInstallLogFileName, "x.log"}), ListInstallTree(root));
     EXPECT_EQ((Strings{DirRecord(root)}), Messages(log));
 }
 

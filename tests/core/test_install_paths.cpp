@@ -1,4 +1,5 @@
-// Install locations: the fixed paths for each kind of system.
+// Install locations: the fixed paths for each kind of system, joined from the fixed names (each
+// held to its published text in test_published_texts.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,17 +12,18 @@ TEST(InstallPaths, EachKindOfSystemHasItsFixedPaths)
         bool is64BitSystem;
         const char* programFilesRoot;
     } cases[] = {
-        {true, "C:\\Program Files (x86)"},
-        {false, "C:\\Program Files"},
+        {true, kProgramsFolder64BitSystem},
+        {false, kProgramsFolder32BitSystem},
     };
+    const std::string installDirName = std::string("\\") + kInstallDirName;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.programFilesRoot);
         InstallPaths paths = {};
         FillInstallPaths(&paths, c.is64BitSystem);
         const std::string root = c.programFilesRoot;
         EXPECT_EQ(root, paths.programFilesRoot);
-        EXPECT_EQ(root + "\\TARVEQ", paths.installDir);
-        EXPECT_EQ(root + "\\TARVEQ\\install_log.txt", paths.logPath);
-        EXPECT_STREQ("C:\\Windows\\Temp\\service_log.txt", paths.serviceLogPath);
+        EXPECT_EQ(root + installDirName, paths.installDir);
+        EXPECT_EQ(root + installDirName + "\\" + kInstallLogFileName, paths.logPath);
+        EXPECT_EQ(std::string(kServiceLogFolder) + "\\" + kServiceLogFileName, paths.serviceLogPath);
     }
 }

@@ -48,7 +48,7 @@ void PlantPhaseFixtures()
 {
     ASSERT_TRUE(CreateDeviceNode(kAdapterNode, {"USB\\VID_3A5C&PID_8A61&REV_0200"}));
     ASSERT_TRUE(CreateDeviceNode(kOtherNode, {"USB\\VID_1234&PID_0001&REV_0200"}));
-    ASSERT_TRUE(WriteOemInf(5, PackageInfText("Tarveqfilter")));
+    ASSERT_TRUE(WriteOemInf(5, PackageInfText(kPackageNames[2])));
     ASSERT_TRUE(WriteOemInf(6, PackageInfText("Othervendornet")));
 }
 
@@ -62,7 +62,7 @@ void ExpectPhaseEndState()
 }
 
 const Strings kPhaseRecords = {kDeviceRemovedRecord,
-                               Formatted(kPackageRemovedRecord, "Tarveqfilter", 5)};
+                               Formatted(kPackageRemovedRecord, kPackageNames[2], 5)};
 
 Strings Records()
 {

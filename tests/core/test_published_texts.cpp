@@ -1,85 +1,178 @@
-// The records the program writes into the install log, as the package's maintainers and their
-// tools read them: each one written out here, letter for letter, and the program's constant held
-// to it. The other tests build their expectations from these constants, so a changed letter in
-// one of them would change the program and its tests together and pass; this table is what binds
-// them to the published words. The other published texts (the command lines, the script's lines,
-// the window's class and title, the notice's name, the fixed paths and registry keys, the package
-// names) stand literally in the tests of their own behaviour. check_published_rows.py fails when
-// a record constant of the program has no row here.
+// Every published text of the program held to its row in the table (published_texts.h, in
+// test_support), which writes each one out letter for letter. The other suites build their
+// expectations from the program's constants, so a changed letter in one of them would change the
+// program and its tests together and pass; these rows are what binds them to the published words.
+// check_published_rows.py fails when a constant of the program has no row or no check here.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <string>
+
 #include "core/file_cleanup.h"
+#include "core/install_paths.h"
 #include "core/native_helper.h"
 #include "core/run_sequence.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
+#include "core/system_kind.h"
 #include "core/uninstall_notice.h"
 #include "driver/device_removal.h"
 #include "driver/devices_and_packages.h"
 #include "driver/driver_packages.h"
+#include "driver/hardware_ids.h"
+#include "driver/registry_cleanup.h"
+#include "published_texts.h"
+#include "ui/progress_window.h"
 
 namespace {
 
-struct PublishedText {
+struct TextRow {
     const char* constant;
     const char* program;
     const char* published;
 };
 
-#define ROW(constant, published) {#constant, constant, published}
+#define ROW(constant) {#constant, constant, published::constant}
 
-const PublishedText kPublishedRecords[] = {
-    // File clean-up
-    ROW(kInvalidPathRecord, "CheckAndDeleteFile: Invalid file path"),
-    ROW(kFileAbsentRecord, "CheckAndDeleteFile: File does not exist: %s"),
-    ROW(kAttributesFailedRecord, "CheckAndDeleteFile: GetFileAttributes failed for %s, Error=0x%08X"),
-    ROW(kPathIsDirectoryRecord, "CheckAndDeleteFile: Path is a directory, not a file: %s"),
-    ROW(kFileDeletedRecord, "CheckAndDeleteFile: File deleted successfully: %s"),
-    ROW(kFileNotDeletedRecord, "CheckAndDeleteFile: DeleteFile failed for %s, Error=0x%08X"),
-    ROW(kTreeTooLongRecord, "Path too long, left in place: %s\n"),
-    ROW(kEntryTooLongRecord, "Path too long, left in place: %s\\%s\n"),
-    ROW(kNoFilesFoundRecord, "No files found.\n"),
-    ROW(kTreeRootIsLinkRecord, "Directory is a link, not walked: %s\n"),
-    ROW(kFindNextFailedRecord, "Couldn't find next file.\n"),
-    ROW(kDirectoryRemovalRecord, "delete directory path=%s error=%d\n"),
+const TextRow kTextRows[] = {
+    // Install locations
+    ROW(kProgramsFolder64BitSystem),
+    ROW(kProgramsFolder32BitSystem),
+    ROW(kServiceLogFolder),
+    ROW(kServiceLogFileName),
+    ROW(kInstallDirName),
+    ROW(kInstallLogFileName),
     // Service shutdown
-    ROW(kToolNotStartedRecord, "Create the child process failed.\n"),
-    ROW(kCommandStoppedRecord, "Command did not end in time and was stopped: %s\n"),
+    ROW(kToolNotStartedRecord),
+    ROW(kCommandStoppedRecord),
+    // File clean-up
+    ROW(kInvalidPathRecord),
+    ROW(kFileAbsentRecord),
+    ROW(kAttributesFailedRecord),
+    ROW(kPathIsDirectoryRecord),
+    ROW(kFileDeletedRecord),
+    ROW(kFileNotDeletedRecord),
+    ROW(kTreeTooLongRecord),
+    ROW(kEntryTooLongRecord),
+    ROW(kNoFilesFoundRecord),
+    ROW(kTreeRootIsLinkRecord),
+    ROW(kFindNextFailedRecord),
+    ROW(kDirectoryRemovalRecord),
     // Uninstall notice
-    ROW(kNoticeNotCreatedRecord, "Create mapping file failed!\n"),
+    ROW(kUninstallNoticeName),
+    ROW(kNoticeNotCreatedRecord),
     // Run sequence
-    ROW(kRemovalsUnfinishedRecord, "The removals did not finish in time; the run ends without them.\n"),
-    ROW(kCleanupUnfinishedRecord, "The file clean-up did not finish in time and was left running.\n"),
-    ROW(kMessageLoopFailedRecord, "The message loop failed; the run waited for the removals without it.\n"),
+    ROW(kRemovalsUnfinishedRecord),
+    ROW(kCleanupUnfinishedRecord),
+    ROW(kMessageLoopFailedRecord),
+    // System kind
+    ROW(kHelper64BitWord),
+    ROW(kHelper32BitWord),
     // Native helper hand-off
-    ROW(kNativeHelperNoFolderRecord, "Native helper has no folder in %s, error %lu.\n"),
-    ROW(kNativeHelperNotWrittenRecord, "Native helper could not be written: %s, error %lu.\n"),
-    ROW(kNativeHelperNotStartedRecord, "Native helper could not be started, error %lu.\n"),
-    ROW(kNativeHelperExitCodeRecord, "Native helper ended with exit code 0x%08lX.\n"),
-    ROW(kNativeHelperStoppedRecord, "Native helper did not end in time and was stopped.\n"),
-    ROW(kNativeHelperLeftBehindRecord, "Native helper left behind: %s\n"),
-    ROW(kNativeHelperUnusableRecord, "Native helper could not be used; removing devices and packages in-process.\n"),
+    ROW(kNativeHelperFolderPrefix),
+    ROW(kNativeHelperFileName),
+    ROW(kNativeHelperNoFolderRecord),
+    ROW(kNativeHelperNotWrittenRecord),
+    ROW(kNativeHelperNotStartedRecord),
+    ROW(kNativeHelperExitCodeRecord),
+    ROW(kNativeHelperStoppedRecord),
+    ROW(kNativeHelperLeftBehindRecord),
     // Self-removal
-    ROW(kSelfRemovalNoFolderRecord, "LaunchSelfRemoval: No folder for the script in %s, error %lu\n"),
-    ROW(kSelfRemovalNotWrittenRecord, "LaunchSelfRemoval: Script not written: %s, error %lu\n"),
-    ROW(kSelfRemovalNotStartedRecord, "LaunchSelfRemoval: Script not started: %s, error %lu\n"),
+    ROW(kSelfRemovalScriptName),
+    ROW(kSelfRemovalFolderPrefix),
+    ROW(kSelfRemovalInterpreterFileName),
+    ROW(kSelfRemovalPauseFileName),
+    ROW(kSelfRemovalScriptFormat),
+    ROW(kSelfRemovalCommandFormat),
+    ROW(kSelfRemovalNoFolderRecord),
+    ROW(kSelfRemovalNotWrittenRecord),
+    ROW(kSelfRemovalNotStartedRecord),
+    // Progress window
+    ROW(kProgressWindowClassName),
+    ROW(kProgressWindowTitle),
+    ROW(kRegisterClassFailedText),
     // Device-node removal
-    ROW(kNoDeviceSetRecord, "GetClassDevs(All Devices)\n"),
-    ROW(kPropertyReadFailedRecord, "GetDeviceRegistryProperty"),
-    ROW(kDeviceRemovedRecord, "CallClassInstaller(REMOVE)\n"),
-    ROW(kDeviceNotRemovedRecord, "CallClassInstaller(REMOVE)2\n"),
-    ROW(kEnumerationFailedRecord, "EnumDeviceInfo\n"),
-    // Driver-package removal: the package's name and its number go into the first
-    ROW(kPackageRemovedRecord, "Uninstall %s:%d\n"),
-    ROW(kPackageNotRemovedRecord, "Delete failed, error:%d\n"),
+    ROW(kNoDeviceSetRecord),
+    ROW(kPropertyReadFailedRecord),
+    ROW(kDeviceRemovedRecord),
+    ROW(kDeviceNotRemovedRecord),
+    ROW(kEnumerationFailedRecord),
+    // Devices and packages
+    ROW(kNativeHelperUnusableRecord),
+    // Driver-package removal
+    ROW(kPackageRemovedRecord),
+    ROW(kPackageNotRemovedRecord),
+    // Registry clean-up
+    ROW(kPolicyKey),
+    ROW(kPolicyValue),
 };
 
 #undef ROW
 
+void ExpectRow(const char* constant, size_t index, const char* program, const char* published)
+{
+    EXPECT_STREQ(published, program) << constant << "[" << index << "]";
+}
+
+void ExpectRow(const char* constant, size_t index, const ShutdownCommand& program,
+               const published::Command& published)
+{
+    EXPECT_STREQ(published.toolFileName, program.toolFileName) << constant << "[" << index << "]";
+    EXPECT_STREQ(published.commandLine, program.commandLine) << constant << "[" << index << "]";
+}
+
+void ExpectRow(const char* constant, size_t index, const AdapterId& program, const published::AdapterId& published)
+{
+    EXPECT_EQ(published.vendorId, program.vendorId) << constant << "[" << index << "]";
+    EXPECT_EQ(published.productId, program.productId) << constant << "[" << index << "]";
+}
+
+// An array of the program against its rows: as many, in the same order.
+template <typename Program, size_t programCount, typename Published, size_t publishedCount>
+void ExpectRows(const char* constant, const Program (&program)[programCount],
+                const Published (&published)[publishedCount])
+{
+    ASSERT_EQ(publishedCount, programCount) << constant;
+    for (size_t i = 0; i < programCount; ++i) ExpectRow(constant, i, program[i], published[i]);
+}
+
+#define ROWS(constant) ExpectRows(#constant, constant, published::constant)
+
+// The registry's wide paths, against rows that are ASCII.
+std::wstring Widened(const char* text)
+{
+    return std::wstring(text, text + strlen(text));
+}
+
+#define WIDE_ROW(constant) EXPECT_EQ(Widened(published::constant), std::wstring(constant)) << #constant
+
 }  // namespace
 
-TEST(PublishedTexts, EveryRecordIsItsPublishedText)
+TEST(PublishedTexts, EveryTextIsItsPublishedText)
 {
-    for (const PublishedText& row : kPublishedRecords)
+    for (const TextRow& row : kTextRows)
         EXPECT_STREQ(row.published, row.program) << row.constant;
+}
+
+TEST(PublishedTexts, TheShutdownCommandsAreThePublishedOnesInTheirOrder)
+{
+    ROWS(kShutdownCommands);
+}
+
+TEST(PublishedTexts, ThePackageNamesAreThePublishedOnes)
+{
+    ROWS(kPackageNames);
+}
+
+TEST(PublishedTexts, TheHardwareIdsAreThePublishedOnes)
+{
+    ROWS(kAdapterIds);
+    ROWS(kHardwareIdFormats);
+}
+
+TEST(PublishedTexts, TheUninstallEntriesAreThePublishedOnes)
+{
+    WIDE_ROW(kUninstallEntry64);
+    WIDE_ROW(kUninstallEntry32);
 }

@@ -203,7 +203,7 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
         ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for the stuck worker"));
         // The script removes the install directory two seconds from now: read the log first.
         Strings records = LogRecordTexts(gInstallPaths.logPath);
-        UnregisterClassA("MyWindows", GetModuleHandleA(NULL));
+        UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
 
         EXPECT_EQ(0, run.exitCode);
         EXPECT_EQ(1, gEndedWithWorkerRunning);

@@ -29,13 +29,23 @@ const char kMarker[] = "C:\\tests\\hostile_marker.txt";
 // for the clock's grain).
 const double kScriptWaitMs = 1990;
 
+// The script's lines (held to their published text in test_published_texts.cpp), filled in with
+// a pause of two seconds, each ended with lineEnd.
 std::string ExpectedScript(const std::string& timeoutPath, const std::string& installDir,
                            const std::string& scriptPath, const std::string& scriptFolder,
                            const char* lineEnd)
 {
-    return std::string("@echo off") + lineEnd + "\"" + timeoutPath + "\" /t 2 /nobreak >nul 2>nul" +
-           lineEnd + "rd /S /Q \"" + installDir + "\"" + lineEnd + "del /F /Q \"" + scriptPath +
-           "\" >nul 2>nul & rd \"" + scriptFolder + "\" >nul 2>nul" + lineEnd;
+    std::string lines = Formatted(kSelfRemovalScriptFormat, timeoutPath.c_str(), 2ul, installDir.c_str(),
+                                  scriptPath.c_str(), scriptFolder.c_str());
+    std::string script;
+    for (char c : lines) script += c == '\n' ? std::string(lineEnd) : std::string(1, c);
+    return script;
+}
+
+// The name of a script folder the random bytes 0123...cdef made in the Windows Temp.
+std::string SampleScriptFolder()
+{
+    return std::string("C:\\Windows\\Temp\\") + kSelfRemovalFolderPrefix + "-0123456789abcdef0123456789abcdef";
 }
 
 void UseTempFolder(const std::string& folder)
@@ -105,10 +115,10 @@ std::string HostileScript()
 // PATHEXT, which an elevated process takes from the user's own environment.
 TEST(SelfRemovalScript, FormatsTheFourLines)
 {
-    const std::string timeout = "C:\\Windows\\system32\\timeout.exe";
-    const std::string dir = "C:\\Program Files (x86)\\TARVEQ";
-    const std::string folder = "C:\\Windows\\Temp\\TarveqRemoval-0123456789abcdef0123456789abcdef";
-    const std::string script = folder + "\\uninstall_temp.bat";
+    const std::string timeout = std::string("C:\\Windows\\system32\\") + kSelfRemovalPauseFileName;
+    const std::string dir = std::string(kProgramsFolder64BitSystem) + "\\" + kInstallDirName;
+    const std::string folder = SampleScriptFolder();
+    const std::string script = folder + "\\" + kSelfRemovalScriptName;
     std::string expected = ExpectedScript(timeout, dir, script, folder, "\n");
     char buffer[1024];
     ASSERT_EQ(0, FormatSelfRemovalScript(buffer, sizeof buffer, timeout.c_str(), dir.c_str(), script.c_str(),
@@ -125,9 +135,9 @@ TEST(SelfRemovalScript, FormatsTheFourLines)
 // cmd runs no AutoRun commands at all, so only this text can show it here.
 TEST(SelfRemovalScript, InterpreterRunsTheScriptWithoutAutoRunThenRemovesItsFolder)
 {
-    const std::string folder = "C:\\Windows\\Temp\\TarveqRemoval-0123456789abcdef0123456789abcdef";
-    const std::string script = folder + "\\uninstall_temp.bat";
-    std::string expected = "cmd /D /S /C \"\"" + script + "\" & rd \"" + folder + "\" >nul 2>nul\"";
+    const std::string folder = SampleScriptFolder();
+    const std::string script = folder + "\\" + kSelfRemovalScriptName;
+    std::string expected = Formatted(kSelfRemovalCommandFormat, script.c_str(), folder.c_str());
     char buffer[1024];
     ASSERT_EQ(0, FormatSelfRemovalCommand(buffer, sizeof buffer, script.c_str(), folder.c_str()));
     EXPECT_EQ(expected, buffer);
@@ -145,13 +155,13 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
     const std::string userTemp = "C:\\tests\\user temp with spaces\\";
     ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
     UseTempFolder(userTemp);
-    const std::string oldScript = userTemp + "uninstall_temp.bat";
+    const std::string oldScript = userTemp + kSelfRemovalScriptName;
     ASSERT_TRUE(WriteWholeFile(oldScript, std::string(2000, 'O')));
     const std::string parent = "C:\\tests\\windows temp with spaces";
     ASSERT_TRUE(MakeDirectories(parent));
     const std::string installDir = "C:\\tests\\throwaway dir\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log", "Pellorin.log", "old.log\\kept.txt",
-                                             "logs\\Tarveqmodsvc.log", ".config", "install_log.txt"}));
+                                             "logs\\Tarveqmodsvc.log", ".config", kInstallLogFileName}));
     InstallPaths paths = PathsFor(installDir);
     gFolderCreationWatch = FolderCreationWatch();
     const FILETIME launched = SystemTimeNow();
@@ -163,10 +173,11 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
     EXPECT_EQ(0u, folder.find(parent + "\\" + kSelfRemovalFolderPrefix + "-")) << folder;
     EXPECT_EQ("", gFolderCreationWatch.descriptorProblems[0]);
     EXPECT_EQ(std::vector<std::string>{folder}, ScriptFolders(parent));
-    const std::string script = folder + "\\uninstall_temp.bat";
+    const std::string script = folder + "\\" + kSelfRemovalScriptName;
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(script, &bytes));
-    EXPECT_EQ(ExpectedScript(SystemFilePath("timeout.exe"), installDir, script, folder, "\r\n"), bytes);
+    EXPECT_EQ(ExpectedScript(SystemFilePath(kSelfRemovalPauseFileName), installDir, script, folder, "\r\n"),
+              bytes);
     double goneAfterMs = WaitUntilScriptDone(installDir, parent, &launched);
     EXPECT_GE(goneAfterMs, 0) << "still there: " << ::testing::PrintToString(PathsThere(ScriptTargets(installDir, parent)));
     EXPECT_GE(goneAfterMs, kScriptWaitMs) << "the script did not wait";
@@ -190,7 +201,7 @@ TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
-    EXPECT_EQ(std::vector<std::string>{"uninstall_temp.bat"}, ListInstallTree(folders[0]));
+    EXPECT_EQ(std::vector<std::string>{kSelfRemovalScriptName}, ListInstallTree(folders[0]));
     EXPECT_GE(WaitUntilScriptDone(installDir, WindowsTempPath()), 0);
 }
 
@@ -220,7 +231,7 @@ TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
-    EXPECT_TRUE(FileExists(folders[0] + "\\uninstall_temp.bat"));
+    EXPECT_TRUE(FileExists(folders[0] + "\\" + kSelfRemovalScriptName));
     EXPECT_GE(WaitUntilScriptDone(paths.installDir, WindowsTempPath()), 0);
 }
 
@@ -276,7 +287,7 @@ TEST(SelfRemovalRun, EachFailureIsRecordedWithItsErrorAndLeavesNothing)
                 << c.label << ": " << folder << " was made or changed by the product";
         EXPECT_EQ(size_t(c.plantFolders), ScriptFolders(c.parent).size()) << c.label;
     }
-    EXPECT_FALSE(FileExists(userTemp + "uninstall_temp.bat"));
+    EXPECT_FALSE(FileExists(userTemp + kSelfRemovalScriptName));
 }
 
 // A script that cannot be written in its fresh folder (a folder is in the way of its name) is
@@ -309,7 +320,7 @@ TEST(SelfRemovalRun, ScriptThatCannotBeWrittenIsRecordedWithItsError)
 TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsRecordedAndDeleted)
 {
     std::string log = LogPathForTest("self_removal_no_cmd");
-    std::string cmd = SystemFilePath("cmd.exe"), moved = SystemFilePath("cmd_moved.exe");
+    std::string cmd = SystemFilePath(kSelfRemovalInterpreterFileName), moved = SystemFilePath("cmd_moved.exe");
     ASSERT_TRUE(MoveFileA(cmd.c_str(), moved.c_str()));
     InstallPaths paths = PathsFor("C:\\tests\\throwaway3\\TARVEQ");
     gFolderCreationWatch = FolderCreationWatch();
@@ -333,7 +344,7 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     const std::string userTemp = "C:\\tests\\user temp\\";
     ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
     UseTempFolder(userTemp);
-    const std::string planted = userTemp + "uninstall_temp.bat";
+    const std::string planted = userTemp + kSelfRemovalScriptName;
     ASSERT_TRUE(WriteWholeFile(planted, HostileScript()));
     HANDLE held = CreateFileA(planted.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                               OPEN_EXISTING, 0, NULL);
@@ -444,7 +455,7 @@ TEST(SelfRemovalSafety, NameTakenFirstIsNeverUsed)
     ASSERT_EQ(3u, tried.size());
     EXPECT_NE(tried[0], tried[2]);
     EXPECT_NE(tried[1], tried[2]);
-    EXPECT_TRUE(FileExists(tried[2] + "\\uninstall_temp.bat"));
+    EXPECT_TRUE(FileExists(tried[2] + "\\" + kSelfRemovalScriptName));
     EXPECT_GE(WaitUntilGone({installDir, tried[2]}, kGoneBoundMs), 0);
     EXPECT_EQ(std::vector<std::string>{"planted.txt"}, ListInstallTree(tried[0]));
     EXPECT_TRUE(FileExists(tried[1]));

@@ -22,12 +22,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The nine command lines as they must reach the tools, written out here on their own.
-const char* const kExpectedCommandLines[9] = {
-    "TASKKILL /F /IM Pellorin.exe /T",      "sc stop Pellorin >nul",      "sc delete Pellorin >nul",
-    "TASKKILL /F /IM Tarveqmodsvc.exe /T",  "sc stop Tarveqmodsvc >nul",  "sc delete Tarveqmodsvc >nul",
-    "TASKKILL /F /IM Tarveqportsvc.exe /T", "sc stop Tarveqportsvc >nul", "sc delete Tarveqportsvc >nul",
-};
+// The command line as it must reach its tool (held to its published text in
+// test_published_texts.cpp).
+const char* ExpectedCommandLine(int command)
+{
+    return kShutdownCommands[command].commandLine;
+}
 
 // The recorded calls, each checked to have run alone and to have ended, except the call with
 // the command line stopped, which must never end (it was stopped at its bound): the calls
@@ -97,12 +97,12 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
     }
     std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(3u, calls.size());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(kExpectedCommandLines[3 * i], calls[i].commandLine);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ExpectedCommandLine(3 * i), calls[i].commandLine);
     EXPECT_FALSE(FileExists(gInstallPaths.serviceLogPath));
     // Only the .log files are left. The log went with the other files, after the service-log
     // record; whether the record of "logs" went with it depends on the order the system lists
     // the entries in; the last record made it again.
-    EXPECT_EQ((Strings{"Pellorin.log", "install_log.txt", "logs\\", "logs\\Tarveqmodsvc.log",
+    EXPECT_EQ((Strings{"Pellorin.log", kInstallLogFileName, "logs\\", "logs\\Tarveqmodsvc.log",
                        "logs\\Tarveqportsvc.log"}),
               ListInstallTree(installDir));
     Strings records = LogRecordTexts(gInstallPaths.logPath);
@@ -156,7 +156,7 @@ const ShutdownRow kShutdownRows[] = {
     // is stopped, one record names its command line, and the five after it still run in order,
     // each to its end.
     {"CommandThatNeverEndsIsStopped", ScOnTheMachine::kRecorded, nullptr, 3, kShortToolBoundMs,
-     {Formatted(kCommandStoppedRecord, kExpectedCommandLines[3])}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+     {Formatted(kCommandStoppedRecord, ExpectedCommandLine(3))}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
 };
 
 }  // namespace
@@ -182,7 +182,7 @@ TEST_P(ShutdownCommands, RunAsRecorded)
         LoadScAsNative();
         ASSERT_TRUE(SetCurrentDirectoryA(decoyDir.c_str()));
     }
-    const std::string stopped = row.hangingCommand >= 0 ? kExpectedCommandLines[row.hangingCommand] : "";
+    const std::string stopped = row.hangingCommand >= 0 ? ExpectedCommandLine(row.hangingCommand) : "";
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", row.delayMs);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", stopped.empty() ? NULL : stopped.c_str());
     DeleteFileA(kToolCallsPath);
@@ -200,8 +200,8 @@ TEST_P(ShutdownCommands, RunAsRecorded)
     ASSERT_EQ(row.calls.size(), calls.size());
     for (size_t i = 0; i < calls.size(); ++i) {
         int command = row.calls[i];
-        EXPECT_EQ(kExpectedCommandLines[command], calls[i].commandLine) << i;
-        EXPECT_EQ(command % 3 == 0 ? "taskkill.exe" : "sc.exe", calls[i].tool) << i;
+        EXPECT_EQ(ExpectedCommandLine(command), calls[i].commandLine) << i;
+        EXPECT_EQ(kShutdownCommands[command].toolFileName, calls[i].tool) << i;
         EXPECT_EQ(SystemDirectory(), calls[i].currentDirectory) << i << ": not started in the system directory";
         if (i == 0) continue;
         const RecordedToolCall& before = calls[i - 1];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/install_paths.h"
+#include "core/native_helper.h"
 #include "core/system_kind.h"
 #include "test_support.h"
 
@@ -76,7 +77,8 @@ TEST(SystemKind, HelperNeededOnlyByThe32BitBuildOnThe64BitMachine)
 
 namespace {
 
-const char kHelperFile[] = "C:\\Windows\\Temp\\TarveqNative-0123456789abcdef\\tarveq_native_helper.exe";
+const std::string kHelperFile = std::string("C:\\Windows\\Temp\\") + kNativeHelperFolderPrefix +
+                                "-0123456789abcdef\\" + kNativeHelperFileName;
 
 void ExpectSamePlaces(const InstallPaths& expected, const InstallPaths& actual)
 {
@@ -110,7 +112,8 @@ TEST(SystemKind, HelperFillsTheUninstallersPlacesOnEveryMachine)
         InstallPaths uninstaller = {};
         FillInstallPaths(&uninstaller, uninstaller64Bit);
         char commandLine[MAX_PATH + 32];
-        ASSERT_TRUE(FormatHelperCommandLine(commandLine, sizeof commandLine, kHelperFile, uninstaller64Bit));
+        ASSERT_TRUE(
+            FormatHelperCommandLine(commandLine, sizeof commandLine, kHelperFile.c_str(), uninstaller64Bit));
 
         bool helper64Bit = !uninstaller64Bit;  // a read that sets nothing shows as a mismatch
         ASSERT_TRUE(ReadHelperCommandLine(commandLine, &helper64Bit)) << commandLine;
@@ -132,7 +135,7 @@ TEST(SystemKind, HelperReadsOnlyOneOfTheTwoWords)
     } rows[] = {
         {program + " " + kHelper64BitWord, true, true},
         {program + " " + kHelper32BitWord, true, false},
-        {std::string("tarveq_native_helper.exe ") + kHelper32BitWord, true, false},
+        {std::string(kNativeHelperFileName) + " " + kHelper32BitWord, true, false},
         {"", false, false},
         {program, false, false},
         {program + " ", false, false},

@@ -6,6 +6,8 @@
 // beside it stays).
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -17,6 +19,16 @@
 #include "test_support.h"
 
 namespace {
+
+// The three packages, by the program's names (held to their published ones in
+// test_published_texts.cpp).
+const std::string kWlan650 = kPackageNames[0], kWlan620 = kPackageNames[1], kFilter = kPackageNames[2];
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text) c = (char)tolower((unsigned char)c);
+    return text;
+}
 
 std::string LongValue(const std::string& start, size_t length)
 {
@@ -32,30 +44,30 @@ struct Candidate {
 std::vector<Candidate> StoreContents()
 {
     return {
-        {0, PackageInfText("Tarveqwlan650"), true},
-        {1, PackageInfText("Tarveqwlan620", "version"), true},
-        {2, PackageInfText("Tarveqfilter", "VERSION"), true},
-        {3, PackageInfText("Tarveqwlan650"), true},
+        {0, PackageInfText(kWlan650), true},
+        {1, PackageInfText(kWlan620, "version"), true},
+        {2, PackageInfText(kFilter, "VERSION"), true},
+        {3, PackageInfText(kWlan650), true},
         // A value that merely begins with the name.
-        {4, InfText({"Class = Net", "CatalogFile = Tarveqwlan650.cat"}), true},
+        {4, InfText({"Class = Net", "CatalogFile = " + kWlan650 + ".cat"}), true},
         // The name in another case, inside a value, or only outside the version section.
-        {5, PackageInfText("tarveqwlan650"), false},
-        {6, InfText({"DriverPackageDisplayName = OtherTarveqwlan650"}), false},
-        {7, InfText({"Class = Net"}) + "\r\n[Models]\r\nDevice = Tarveqwlan650\r\n", false},
+        {5, PackageInfText(LowerCase(kWlan650)), false},
+        {6, InfText({"DriverPackageDisplayName = Other" + kWlan650}), false},
+        {7, InfText({"Class = Net"}) + "\r\n[Models]\r\nDevice = " + kWlan650 + "\r\n", false},
         // A value too long for the 256-byte field buffer, though it begins with the name.
-        {8, InfText({"DriverPackageDisplayName = " + LongValue("Tarveqwlan650", 300)}), false},
+        {8, InfText({"DriverPackageDisplayName = " + LongValue(kWlan650, 300)}), false},
         // Not an INF at all; an INF without a version section; a version section with no Signature.
-        {9, std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0Tarveqwlan650", 29), false},
-        {12, "[Manufacturer]\r\nMaker = Tarveqwlan650\r\n", false},
-        {13, InfText({"DriverPackageDisplayName = Tarveqwlan650"}, "Version", false), false},
+        {9, std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0", 16) + kWlan650, false},
+        {12, "[Manufacturer]\r\nMaker = " + kWlan650 + "\r\n", false},
+        {13, InfText({"DriverPackageDisplayName = " + kWlan650}, "Version", false), false},
         // Two packages named: removed under the first of them in table order.
-        {14, InfText({"DriverPackageDisplayName = Tarveqfilter", "CatalogFile = Tarveqwlan620.cat"}), true},
-        // Unrelated packages.
+        {14, InfText({"DriverPackageDisplayName = " + kFilter, "CatalogFile = " + kWlan620 + ".cat"}), true},
+        // Unrelated packages: another one, and one whose name is where the three names begin.
         {15, PackageInfText("OtherVendorNet"), false},
-        {16, PackageInfText("Tarveq"), false},
-        {17, PackageInfText("Tarveqwlan650"), true},
-        {599, PackageInfText("Tarveqfilter"), true},
-        {600, PackageInfText("Tarveqwlan650"), false},
+        {16, PackageInfText(kWlan650.substr(0, 6)), false},
+        {17, PackageInfText(kWlan650), true},
+        {599, PackageInfText(kFilter), true},
+        {600, PackageInfText(kWlan650), false},
     };
 }
 
@@ -66,8 +78,8 @@ TEST(DriverPackages, RemovesExactlyThePackagesFiles)
     RemoveOemInfs(0, 700);
     for (const Candidate& c : StoreContents()) ASSERT_TRUE(WriteOemInf(c.number, c.text)) << c.number;
     // A package under a name that is not of the oemN.inf form, and a .pnf beside a package.
-    std::string otherName = InfFolder() + "\\tarveqwlan650.inf";
-    ASSERT_TRUE(WriteWholeFile(otherName, PackageInfText("Tarveqwlan650")));
+    std::string otherName = InfFolder() + "\\" + LowerCase(kWlan650) + ".inf";
+    ASSERT_TRUE(WriteWholeFile(otherName, PackageInfText(kWlan650)));
     std::string pnf = InfFolder() + "\\oem0.pnf";
     ASSERT_TRUE(WriteWholeFile(pnf, "PNF"));
     std::string log = LogPathForTest("driver_packages");
@@ -78,10 +90,10 @@ TEST(DriverPackages, RemovesExactlyThePackagesFiles)
     EXPECT_TRUE(FileExists(otherName));
     EXPECT_TRUE(FileExists(pnf)) << "Wine's forced uninstall deletes the .inf only";
     std::vector<std::string> expected;
-    for (const auto& removal : std::vector<std::pair<const char*, int>>{
-             {"Tarveqwlan650", 0}, {"Tarveqwlan620", 1}, {"Tarveqfilter", 2}, {"Tarveqwlan650", 3},
-             {"Tarveqwlan650", 4}, {"Tarveqwlan620", 14}, {"Tarveqwlan650", 17}, {"Tarveqfilter", 599}})
-        expected.push_back(Formatted(kPackageRemovedRecord, removal.first, removal.second));
+    for (const auto& removal : std::vector<std::pair<std::string, int>>{
+             {kWlan650, 0}, {kWlan620, 1}, {kFilter, 2}, {kWlan650, 3},
+             {kWlan650, 4}, {kWlan620, 14}, {kWlan650, 17}, {kFilter, 599}})
+        expected.push_back(Formatted(kPackageRemovedRecord, removal.first.c_str(), removal.second));
     EXPECT_EQ(expected, LogRecordTexts(log));
     DeleteFileA(otherName.c_str());
     DeleteFileA(pnf.c_str());
@@ -91,8 +103,8 @@ TEST(DriverPackages, FailedUninstallLeavesTheFileForTheNextMatchingPackage)
 {
     // A read-only file cannot be deleted, so each package it names gives one failure record.
     RemoveOemInfs(0, 700);
-    ASSERT_TRUE(WriteOemInf(5, InfText({"DriverPackageDisplayName = Tarveqwlan650",
-                                        "CatalogFile = Tarveqfilter.cat"})));
+    ASSERT_TRUE(
+        WriteOemInf(5, InfText({"DriverPackageDisplayName = " + kWlan650, "CatalogFile = " + kFilter + ".cat"})));
     ASSERT_TRUE(SetFileAttributesA(OemInfPath(5).c_str(), FILE_ATTRIBUTE_READONLY));
     std::string log = LogPathForTest("delete_failed");
 
@@ -123,15 +135,15 @@ TEST(DriverPackages, InfMatchesPackageResults)
         int expected;
     };
     const Case cases[] = {
-        {"package.inf", PackageInfText("Tarveqwlan620"), "version", kInfMatch},
+        {"package.inf", PackageInfText(kWlan620), "version", kInfMatch},
         {"other.inf", PackageInfText("OtherVendorNet"), "version", kInfNoMatchingLine},
         {"signature_only.inf", "[Version]\r\nSignature = \"$Chicago$\"\r\n", "version", kInfNoMatchingLine},
-        {"unsigned.inf", InfText({"DriverPackageDisplayName = Tarveqwlan620"}, "Version", false), "version",
+        {"unsigned.inf", InfText({"DriverPackageDisplayName = " + kWlan620}, "Version", false), "version",
          kInfCannotOpen},
-        {"binary.inf", std::string("MZ\x90\0\x03\0\0\0Tarveqwlan620", 21), "version", kInfCannotOpen},
+        {"binary.inf", std::string("MZ\x90\0\x03\0\0\0", 8) + kWlan620, "version", kInfCannotOpen},
         // Wine opens no INF without a [Version] section in this style, so once a file opens its
         // version section is there: a missing section shows only under another section name.
-        {"no_version.inf", "[Manufacturer]\r\nMaker = Tarveqwlan620\r\n", "version", kInfCannotOpen},
+        {"no_version.inf", "[Manufacturer]\r\nMaker = " + kWlan620 + "\r\n", "version", kInfCannotOpen},
         {"package.inf", "", "DriverPackage", kInfNoSection},
         {"missing.inf", "", "version", kInfCannotOpen},
     };
@@ -140,9 +152,9 @@ TEST(DriverPackages, InfMatchesPackageResults)
         if (!c.text.empty()) {
             ASSERT_TRUE(WriteWholeFile(path, c.text));
         }
-        EXPECT_EQ(c.expected, InfMatchesPackage(c.section, "Tarveqwlan620", path.c_str())) << c.file;
+        EXPECT_EQ(c.expected, InfMatchesPackage(c.section, kWlan620.c_str(), path.c_str())) << c.file;
     }
     const std::string tooLong = "C:\\" + std::string(300, 'a') + ".inf";
-    EXPECT_EQ(kInfNoFullPath, InfMatchesPackage("version", "Tarveqwlan620", tooLong.c_str()));
+    EXPECT_EQ(kInfNoFullPath, InfMatchesPackage("version", kWlan620.c_str(), tooLong.c_str()));
     RemoveTestTree(dir);
 }

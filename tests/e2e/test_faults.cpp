@@ -16,6 +16,7 @@
 #include "fixture_reports.h"
 #include "install_tree.h"
 #include "machine_checks.h"
+#include "published_texts.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
@@ -74,7 +75,7 @@ void CheckHeldFile(Scene* scene)
     const std::string& dir = Places().installDir;
     // The notice reader was still running during the clean-up, so its image stays too.
     EXPECT_EQ((std::vector<std::string>{"Pellorin.log", "TarveqNotify.exe", kHeldProgramFile,
-                                        "install_log.txt", "logs\\", "logs\\Tarveqmodsvc.log",
+                                        published::kInstallLogFileName, "logs\\", "logs\\Tarveqmodsvc.log",
                                         "logs\\Tarveqportsvc.log", "uninstall.exe"}),
               ListInstallTree(dir))
         << "the clean-up left something else, or took the held file";
@@ -125,7 +126,8 @@ void MakeHostileNotice(Scene* scene)
     ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyDacl, FALSE));
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
     scene->hostileNotice =
-        CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 8, kUninstallNoticeName);
+        CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 8,
+                           published::kUninstallNoticeName);
     ASSERT_TRUE(scene->hostileNotice != NULL);
     scene->words = (NoticeWords*)MapViewOfFile(scene->hostileNotice, FILE_MAP_ALL_ACCESS, 0, 0, 8);
     ASSERT_TRUE(scene->words != NULL);
@@ -163,7 +165,7 @@ void CheckSilentReader(Scene* scene)
 {
     ExpectRunRecords(scene->run, Records(scene->run.log), {});
     EXPECT_FALSE(scene->reader.HasEnded()) << scene->reader.Describe();
-    HANDLE notice = OpenFileMappingA(FILE_MAP_READ, FALSE, kUninstallNoticeName);
+    HANDLE notice = OpenFileMappingA(FILE_MAP_READ, FALSE, published::kUninstallNoticeName);
     ASSERT_TRUE(notice != NULL) << "the reader's object is gone: error " << GetLastError();
     const NoticeWords* words = (const NoticeWords*)MapViewOfFile(notice, FILE_MAP_READ, 0, 0, 8);
     ASSERT_TRUE(words != NULL);

@@ -23,6 +23,7 @@
 #include "fixture_reports.h"
 #include "planted_marker.h"
 #include "processes.h"
+#include "published_texts.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
@@ -37,7 +38,7 @@ std::string UserTempScript()
 {
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "uninstall_temp.bat";
+    return std::string(temp) + published::kSelfRemovalScriptName;
 }
 
 std::string HostileScript()
@@ -360,12 +361,12 @@ TEST(Faults, ProgramsFolderThatIsALink)
     const std::vector<std::string> before = ListInstallTree(target);
     ASSERT_FALSE(before.empty()) << "the machine was not installed through the link";
     std::string logBefore;
-    ReadWholeFile(target + "\\install_log.txt", &logBefore);
+    ReadWholeFile(target + "\\" + published::kInstallLogFileName, &logBefore);
 
     UninstallRun run = RunOutsideTheInstallDir();
     std::vector<std::string> atExit = ListInstallTree(target);
     std::string logAtExit;
-    ReadWholeFile(target + "\\install_log.txt", &logAtExit);
+    ReadWholeFile(target + "\\" + published::kInstallLogFileName, &logAtExit);
     ExpectCleanExit(run);
 
     EXPECT_EQ(before, atExit) << "the clean-up walked the install directory through the link";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine_checks.h"
+#include "published_texts.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
@@ -18,25 +19,18 @@
 
 namespace {
 
-// Every record of the run on the installed machine, "<dir>" standing for the install directory.
-// Literal, not built from the product's formats: it is the log the package's maintainers read.
-const char kInstalledMachineLog[] =
-    "delete directory path=<dir>\\logs error=145\n"
-    "delete directory path=<dir> error=32\n"
-    "CallClassInstaller(REMOVE)\n"
-    "CallClassInstaller(REMOVE)\n"
-    "CallClassInstaller(REMOVE)\n"
-    "CallClassInstaller(REMOVE)\n"
-    "Uninstall Tarveqwlan650:3\n"
-    "Uninstall Tarveqwlan620:4\n"
-    "Uninstall Tarveqfilter:5\n";
-
+// Every record of the run on the installed machine. Built from the published texts, not from the
+// product's formats: it is the log the package's maintainers read. The install directory is not
+// empty (its .log files stay, 145) and is the uninstaller's current directory (32); four adapter
+// nodes go, and the three packages planted as oem3.inf to oem5.inf.
 std::string InstalledMachineLog()
 {
-    std::string log = kInstalledMachineLog;
-    const std::string placeholder = "<dir>", dir = Places().installDir;
-    for (size_t at = log.find(placeholder); at != std::string::npos; at = log.find(placeholder, at + dir.size()))
-        log.replace(at, placeholder.size(), dir);
+    const std::string dir = Places().installDir;
+    std::string log = Formatted(published::kDirectoryRemovalRecord, (dir + "\\logs").c_str(), 145) +
+                      Formatted(published::kDirectoryRemovalRecord, dir.c_str(), 32);
+    for (int node = 0; node < 4; ++node) log += published::kDeviceRemovedRecord;
+    for (int package = 0; package < 3; ++package)
+        log += Formatted(published::kPackageRemovedRecord, published::kPackageNames[package], 3 + package);
     return log;
 }
 

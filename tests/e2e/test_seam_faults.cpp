@@ -19,6 +19,7 @@
 #include "fixture_reports.h"
 #include "installed_machine.h"
 #include "machine_checks.h"
+#include "published_texts.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "services.h"
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Run, SeamFaults,
 TEST(Faults, ToolThatNeverEnds)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
-    const char* hanging = "TASKKILL /F /IM Tarveqmodsvc.exe /T";
+    const char* hanging = published::kShutdownCommands[3].commandLine;
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
     DeleteFileA(kToolCallsPath);
     std::string bytes;
@@ -91,7 +92,8 @@ TEST(Faults, ToolThatNeverEnds)
 
     std::vector<RecordedToolCall> calls = RecordedToolCalls();
     ASSERT_EQ(3u, calls.size());
-    const char* expected[] = {"TASKKILL /F /IM Pellorin.exe /T", hanging, "TASKKILL /F /IM Tarveqportsvc.exe /T"};
+    const char* expected[] = {published::kShutdownCommands[0].commandLine, hanging,
+                              published::kShutdownCommands[6].commandLine};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(expected[i], calls[i].commandLine) << i;
         EXPECT_EQ(i != 1, calls[i].ended) << i;

@@ -86,8 +86,9 @@ TEST(ProgressWindow, IsCreatedHiddenWithItsClassGeometryAndState)
     EXPECT_EQ(0xFFFFFFu, BrushColour(ui.percentBrush));
     EXPECT_EQ(0xF0F0F0u, BrushColour(ui.titleBrush));
 
-    // The name other programs find the window by, written out here on its own.
-    EXPECT_EQ("MyWindows", ClassOf(ui.window));
+    // The name other programs find the window by (held to its published text in
+    // test_published_texts.cpp).
+    EXPECT_EQ(kProgressWindowClassName, ClassOf(ui.window));
     EXPECT_FALSE(IsWindowVisible(ui.window));
     // The system adds WS_CLIPSIBLINGS to every top-level window.
     EXPECT_EQ((LONG)WS_POPUP, GetWindowLongA(ui.window, GWL_STYLE) & ~WS_CLIPSIBLINGS);
@@ -124,7 +125,7 @@ TEST(ProgressWindow, HasItsThreeControls)
          ""},
         {ui.titleLabel, "Static", kTitleLabelId, 0, 0, 350, 150,
          WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE,
-         "WIFI6 USB 802.11AX Wireless Adapter Uninstall"},
+         kProgressWindowTitle},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.id);
@@ -309,7 +310,7 @@ TEST(ProgressWindow, ReportsAFailedRegistrationInAMessageBoxAndCreatesNothing)
     CloseHandle(answerer);
 
     EXPECT_TRUE(seen.found);
-    EXPECT_EQ("register class failed", seen.text);
+    EXPECT_EQ(kRegisterClassFailedText, seen.text);
     EXPECT_FALSE(seen.owned);
     EXPECT_TRUE(seen.errorIcon);
     EXPECT_EQ(nullptr, ui.window);

@@ -3,6 +3,9 @@
 //   InstallPaths          the program-wide record of locations
 //   gInstallPaths         its one instance, filled by the location stage
 //   FillInstallPaths()    the location stage, the bitness given as an argument
+//   kProgramsFolder64BitSystem, kProgramsFolder32BitSystem, kServiceLogFolder, kServiceLogFileName,
+//   kInstallDirName, kInstallLogFileName
+//                         the fixed names the paths are joined from
 #pragma once
 #include <windows.h>
 
@@ -14,5 +17,12 @@ struct InstallPaths {
 };
 
 extern InstallPaths gInstallPaths;
+
+extern const char kProgramsFolder64BitSystem[];  // the 32-bit package's programs folder there
+extern const char kProgramsFolder32BitSystem[];
+extern const char kServiceLogFolder[];
+extern const char kServiceLogFileName[];
+extern const char kInstallDirName[];
+extern const char kInstallLogFileName[];
 
 void FillInstallPaths(InstallPaths* paths, bool is64BitSystem);

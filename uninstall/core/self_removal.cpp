@@ -23,21 +23,23 @@
 
 const char kSelfRemovalScriptName[] = "uninstall_temp.bat";
 const char kSelfRemovalFolderPrefix[] = "TarveqRemoval";
+const char kSelfRemovalInterpreterFileName[] = "cmd.exe";
+const char kSelfRemovalPauseFileName[] = "timeout.exe";
 
 // The folder goes on the same line as the script's own deletion: an interpreter that reads the
 // script a line at a time and lets go of it in between (Windows' does) removes it there.
-static const char kScriptFormat[] =
+const char kSelfRemovalScriptFormat[] =
     "@echo off\n\"%s\" /t %lu /nobreak >nul 2>nul\nrd /S /Q \"%s\"\n"
     "del /F /Q \"%s\" >nul 2>nul & rd \"%s\" >nul 2>nul\n";
 // The interpreter's own line removes the folder again once the script has ended: one that keeps
 // the script open until its end (Wine's does) can only remove the folder then. /S takes the
 // outer quotes off exactly, whatever the paths hold.
-static const char kCommandFormat[] = "cmd /D /S /C \"\"%s\" & rd \"%s\" >nul 2>nul\"";
+const char kSelfRemovalCommandFormat[] = "cmd /D /S /C \"\"%s\" & rd \"%s\" >nul 2>nul\"";
 
 int FormatSelfRemovalScript(char* script, size_t scriptSize, const char* timeoutPath,
                             const char* installDir, const char* scriptPath, const char* scriptFolder)
 {
-    int length = snprintf(script, scriptSize, kScriptFormat, timeoutPath, kSelfRemovalPauseSeconds,
+    int length = snprintf(script, scriptSize, kSelfRemovalScriptFormat, timeoutPath, kSelfRemovalPauseSeconds,
                           installDir, scriptPath, scriptFolder);
     if (length < 0 || (size_t)length >= scriptSize) {
         if (scriptSize > 0) script[0] = '\0';
@@ -49,7 +51,7 @@ int FormatSelfRemovalScript(char* script, size_t scriptSize, const char* timeout
 int FormatSelfRemovalCommand(char* commandLine, size_t commandLineSize, const char* scriptPath,
                              const char* scriptFolder)
 {
-    int length = snprintf(commandLine, commandLineSize, kCommandFormat, scriptPath, scriptFolder);
+    int length = snprintf(commandLine, commandLineSize, kSelfRemovalCommandFormat, scriptPath, scriptFolder);
     if (length < 0 || (size_t)length >= commandLineSize) {
         if (commandLineSize > 0) commandLine[0] = '\0';
         return -1;
@@ -93,9 +95,10 @@ int LaunchSelfRemoval(const InstallPaths* paths, const FreshFolderCalls* freshFo
         return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, "<Windows>\\Temp");
     }
     char interpreter[MAX_PATH], timeout[MAX_PATH];
-    if (!SystemFolderPath(interpreter, sizeof interpreter, "cmd.exe") ||
-        !SystemFolderPath(timeout, sizeof timeout, "timeout.exe"))
-        return SelfRemovalFailed(kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord, "cmd.exe");
+    if (!SystemFolderPath(interpreter, sizeof interpreter, kSelfRemovalInterpreterFileName) ||
+        !SystemFolderPath(timeout, sizeof timeout, kSelfRemovalPauseFileName))
+        return SelfRemovalFailed(kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord,
+                                 kSelfRemovalInterpreterFileName);
 
     char folder[MAX_PATH];
     if (MakeFreshProtectedFolder(temp, kSelfRemovalFolderPrefix, freshFolders, folder, sizeof folder) !=

@@ -2,6 +2,10 @@
 //   kSelfRemovalScriptName, kSelfRemovalFolderPrefix   "uninstall_temp.bat", in a fresh folder
 //                                 "<Windows>\Temp\TarveqRemoval-..." that only SYSTEM and
 //                                 Administrators can write
+//   kSelfRemovalInterpreterFileName, kSelfRemovalPauseFileName
+//                                 "cmd.exe" and "timeout.exe", each run from the system directory
+//   kSelfRemovalScriptFormat, kSelfRemovalCommandFormat
+//                                 the script's lines and the interpreter's command line
 //   FormatSelfRemovalScript(...)  the script text (LF line ends, before text-mode translation),
 //                                 its pause run by the system's timeout.exe named by full path;
 //                                 0, or -1 (and an empty text) when it does not fit
@@ -20,6 +24,12 @@
 
 extern const char kSelfRemovalScriptName[];
 extern const char kSelfRemovalFolderPrefix[];
+extern const char kSelfRemovalInterpreterFileName[];
+extern const char kSelfRemovalPauseFileName[];
+// the timeout program's path, the pause's seconds, the install directory, the script, its folder
+extern const char kSelfRemovalScriptFormat[];
+// the script, its folder
+extern const char kSelfRemovalCommandFormat[];
 
 enum {
     kSelfRemovalStarted = 0,

@@ -7,9 +7,9 @@
 // Invented vendor and product IDs of the two supported adapters.
 const AdapterId kAdapterIds[kAdapterIdCount] = {{0x3A5C, 0x8A61}, {0x3A5C, 0x8A63}};
 
-enum { kPatternCount = 4, kPatternSize = 64 };
+enum { kPatternSize = 64 };
 
-static const char* const kPatterns[kPatternCount] = {
+const char* const kHardwareIdFormats[kHardwareIdFormatCount] = {
     "USB\\VID_%04X&PID_%04X&REV_0200",
     "USB\\VID_%04X&PID_%04X&REV_0300",
     "USB\\VID_%04X&PID_%04X&REV_0300&MI_00",
@@ -20,9 +20,9 @@ bool IsAdapterHardwareId(const char* id)
 {
     if (!id) return false;
     for (int entry = 0; entry < kAdapterIdCount; ++entry) {
-        for (int pattern = 0; pattern < kPatternCount; ++pattern) {
+        for (int pattern = 0; pattern < kHardwareIdFormatCount; ++pattern) {
             char candidate[kPatternSize];
-            snprintf(candidate, sizeof candidate, kPatterns[pattern],
+            snprintf(candidate, sizeof candidate, kHardwareIdFormats[pattern],
                      (unsigned)kAdapterIds[entry].vendorId, (unsigned)kAdapterIds[entry].productId);
             if (strcmp(id, candidate) == 0) return true;
         }

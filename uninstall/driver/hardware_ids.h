@@ -1,5 +1,6 @@
 // Adapter hardware IDs: pure decisions over the strings Windows reports for a device node.
 //   AdapterId, kAdapterIds          the two supported (vendor, product) pairs
+//   kHardwareIdFormats              the four patterns, each filled with a pair's two numbers
 //   IsAdapterHardwareId(id)         exact, case-sensitive match against the four patterns
 //   NextHardwareId(list, size, pos) walks a REG_MULTI_SZ list without ever reading past size
 #pragma once
@@ -12,6 +13,9 @@ struct AdapterId {
 
 enum { kAdapterIdCount = 2 };
 extern const AdapterId kAdapterIds[kAdapterIdCount];
+
+enum { kHardwareIdFormatCount = 4 };
+extern const char* const kHardwareIdFormats[kHardwareIdFormatCount];  // vendor, product
 
 bool IsAdapterHardwareId(const char* id);
 

@@ -6,11 +6,11 @@
 
 #include "core/system_kind.h"
 
-static const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
-static const char kPolicyValue[] = "fMinimizeConnections";
-static const wchar_t kUninstallEntry64[] =
+const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
+const char kPolicyValue[] = "fMinimizeConnections";
+const wchar_t kUninstallEntry64[] =
     L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TARVEQ5830";
-static const wchar_t kUninstallEntry32[] =
+const wchar_t kUninstallEntry32[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TARVEQ5830";
 
 void DeletePolicyValue()

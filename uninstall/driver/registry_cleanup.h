@@ -4,8 +4,15 @@
 //                                          that a test can ask either; kSystemRegistryCleanupCalls
 //                                          asks Is64BitSystem (core/system_kind.h)
 //   DeleteUninstallEntry(calls)            deletes the entry for the system's bitness
+//   kPolicyKey, kPolicyValue               the policy's key (under HKEY_LOCAL_MACHINE) and value
+//   kUninstallEntry64, kUninstallEntry32   the entry on 64-bit and on 32-bit Windows
 // Nothing is logged and results are ignored.
 #pragma once
+
+extern const char kPolicyKey[];
+extern const char kPolicyValue[];
+extern const wchar_t kUninstallEntry64[];
+extern const wchar_t kUninstallEntry32[];
 
 void DeletePolicyValue();
 struct RegistryCleanupCalls {

@@ -9,7 +9,8 @@
 ProgressUi gProgressUi;
 
 const char kProgressWindowClassName[] = "MyWindows";
-static const char kTitleText[] = "WIFI6 USB 802.11AX Wireless Adapter Uninstall";
+const char kRegisterClassFailedText[] = "register class failed";
+const char kProgressWindowTitle[] = "WIFI6 USB 802.11AX Wireless Adapter Uninstall";
 static const COLORREF kWhite = 0xFFFFFF;
 static const COLORREF kLightGrey = 0xF0F0F0;
 static const COLORREF kBlack = 0x000000;
@@ -44,7 +45,7 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
     windowClass.hbrBackground = ui->backgroundBrush;
     windowClass.lpszClassName = kProgressWindowClassName;
     if (!RegisterClassA(&windowClass)) {
-        MessageBoxA(NULL, "register class failed", kProgressWindowClassName, MB_ICONERROR);
+        MessageBoxA(NULL, kRegisterClassFailedText, kProgressWindowClassName, MB_ICONERROR);
         return;
     }
 
@@ -73,7 +74,7 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
                                       instance, NULL);
     ui->percentBrush = CreateSolidBrush(kWhite);
 
-    ui->titleLabel = CreateWindowExA(0, "static", kTitleText,
+    ui->titleLabel = CreateWindowExA(0, "static", kProgressWindowTitle,
                                      WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0, 350,
                                      150, ui->window, (HMENU)(INT_PTR)kTitleLabelId, instance,
                                      NULL);

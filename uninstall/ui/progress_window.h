@@ -6,6 +6,9 @@
 //   CurrentProgress(ui)      the reading side: the last step published
 //   ProgressUiOf(window)     the record a window made by CreateProgressWindow was made for
 //   kProgressWindowClassName "MyWindows", the window's class
+//   kProgressWindowTitle     the title the window shows
+//   kRegisterClassFailedText the message box's text when the class cannot be registered (the
+//                            class name is its caption)
 //   CreateProgressWindow()   registers that class and creates the hidden window and controls
 //   ProgressWndProc()        the window procedure; refuses every close request (the run ends
 //                            the window once the bar is full, or past the worker's bound)
@@ -14,6 +17,8 @@
 #include "core/progress_steps.h"
 
 extern const char kProgressWindowClassName[];
+extern const char kProgressWindowTitle[];
+extern const char kRegisterClassFailedText[];
 
 enum {
     kPercentLabelId = 1000,
