@@ -20,12 +20,12 @@
 #include "install_tree.h"
 #include "machine_checks.h"
 #include "child_process.h"
-#include "fixture_reports.h"
 #include "planted_marker.h"
 #include "processes.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
+#include "tool_calls.h"
 #include "ui/progress_window.h"
 #include "window_checks.h"
 
