@@ -10,7 +10,7 @@
 #include "child_process.h"
 #include "core/uninstall_notice.h"
 #include "install_log.h"
-#include "notice.h"
+#include "planted_notice_reader.h"
 #include "test_support.h"
 
 namespace {

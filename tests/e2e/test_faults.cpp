@@ -15,7 +15,7 @@
 #include "core/uninstall_notice.h"
 #include "install_tree.h"
 #include "machine_checks.h"
-#include "notice.h"
+#include "planted_notice_reader.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "notice.h"
+#include "planted_notice_reader.h"
 #include "test_support.h"
 
 const char kNoticeSeenAndAcknowledged[] = "opened=created command=1 ack=1 acked=1";

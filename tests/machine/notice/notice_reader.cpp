@@ -15,7 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "notice.h"
+#include "planted_notice_reader.h"
 
 // Known here as the package's other components know it, not taken from the uninstaller.
 static const char kName[] = "Global\\TarveqProcMsg";

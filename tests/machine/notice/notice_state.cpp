@@ -1,7 +1,7 @@
 #include "notice_state.h"
 
 #include "core/uninstall_notice.h"
-#include "notice.h"
+#include "planted_notice_reader.h"
 #include "processes.h"
 
 NoticeState ReadNoticeState()

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "planted_services.h"
 #include "processes.h"
 #include "services.h"
 

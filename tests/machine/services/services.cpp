@@ -2,12 +2,10 @@
 
 #include <windows.h>
 
-#include "machine_places.h"
 #include "processes.h"
 #include "test_support.h"
 
 const char* const kPackageServiceNames[3] = {"Pellorin", "Tarveqmodsvc", "Tarveqportsvc"};
-const char kServiceLogPath[] = "C:\\Windows\\Temp\\service_log.txt";
 
 std::string PackageServiceImageName(const std::string& serviceName)
 {
@@ -125,22 +123,4 @@ bool ServiceIsRunning(const std::string& name)
 {
     DWORD state = 0;
     return QueryServiceState(name, &state) && state == SERVICE_RUNNING;
-}
-
-bool PlantPackageServices(const MachineOptions& options, std::string* problem)
-{
-    auto fail = [&](const std::string& what) {
-        if (problem) *problem = what;
-        return false;
-    };
-    // The log is there whether or not the services are, so that its deletion is always seen.
-    if (!MakeDirectories("C:\\Windows\\Temp") ||
-        !WriteWholeFile(kServiceLogPath, "Pellorin: started\r\nTarveqmodsvc: started\r\n"))
-        return fail(std::string(kServiceLogPath) + ": error " + WindowsErrorText(GetLastError()));
-    if (!options.services) return true;
-    std::string why;
-    if (!InstallPackageServices(FixtureFile(options, "package_service.exe"), Places().installDir, &why))
-        return fail("the three services: " + why);
-    if (!StartPackageServices(&why)) return fail("the services' start: " + why);
-    return true;
 }

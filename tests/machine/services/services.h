@@ -13,20 +13,14 @@
 //                                      else *problem says which did not and how
 //   ServiceExists(name)                the service manager still knows the service
 //   ServiceIsRunning(name)             its state is SERVICE_RUNNING
-//   kServiceLogPath                    the log the services keep outside the install directory
-//   PlantPackageServices(options, problem)   the installed machine's step: the services' log,
-//                                      and (unless options.services is false) the three
-//                                      services registered from the install directory and running
 //   RunSystemTool(name, commandLine)   runs a system tool hidden through the harness's door, its
 //                                      output kept, and waits at most kSystemToolBoundMs
 #pragma once
 #include <string>
 
 #include "child_process.h"
-#include "machine_options.h"
 
 extern const char* const kPackageServiceNames[3];
-extern const char kServiceLogPath[];  // C:\Windows\Temp\service_log.txt
 
 std::string PackageServiceImageName(const std::string& serviceName);
 bool InstallPackageServices(const std::string& serviceExe, const std::string& imageDir,
@@ -37,5 +31,3 @@ bool ServiceIsRunning(const std::string& name);
 // A healthy tool ends within a second; through qemu on a loaded machine it can take many.
 constexpr DWORD kSystemToolBoundMs = 60000;
 ChildProcess RunSystemTool(const std::string& name, const std::string& commandLine);
-
-bool PlantPackageServices(const MachineOptions& options, std::string* problem);

@@ -1,4 +1,4 @@
-#include "notice.h"
+#include "planted_notice_reader.h"
 
 #include <windows.h>
 
