@@ -3,7 +3,7 @@
 # on a simulated installed 64-bit Windows under Wine, where it runs as a WOW64 process and hands
 # the device and package removal to its native helper; like 64-bit Windows, the machine refuses
 # device removal to the 32-bit process, so the adapters' nodes go only through the helper (as the
-# tests' 64-bit machine does, tests/fixtures/wow64_refusal). Makes a fresh prefix
+# tests' 64-bit machine does, tests/machine/wow64_refusal). Makes a fresh prefix
 # (out/demo-prefix), installs the package on it with the machine builder, runs the uninstaller
 # from inside its install directory as an installed uninstaller runs, shows the window (on
 # $DISPLAY if set, else on a private Xvfb), saves screenshots at 40 % and 100 % and prints the

@@ -19,6 +19,7 @@
 #include "driver_store.h"
 #include "install_log.h"
 #include "install_tree.h"
+#include "processes.h"
 #include "services.h"
 #include "test_support.h"
 

@@ -12,11 +12,12 @@
 #include "core/run_sequence.h"
 #include "core/service_shutdown.h"
 #include "core/time_limits.h"
-#include "fixture_reports.h"
 #include "install_tree.h"
 #include "install_log.h"
+#include "processes.h"
 #include "services.h"
 #include "test_support.h"
+#include "tool_calls.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "child_process.h"
 #include "core/uninstall_notice.h"
-#include "fixture_reports.h"
 #include "install_log.h"
+#include "planted_notice_reader.h"
 #include "test_support.h"
 
 namespace {

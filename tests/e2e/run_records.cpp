@@ -7,8 +7,10 @@
 #include "core/file_cleanup.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
-#include "installed_machine.h"
 #include "machine_places.h"
+#include "planted_devices.h"
+#include "planted_packages.h"
+#include "planted_tree.h"
 #include "test_support.h"
 
 std::vector<LogRecord> Records(const std::string& bytes)

@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "notice_checks.h"
 #include "processes.h"
 #include "test_support.h"
 
 const char kSystemDir[] = "C:\\windows\\system32";
-const char kNoticeSeenAndAcknowledged[] = "opened=created command=1 ack=1 acked=1";
 
 namespace {
 
 ChildProcess gNoticeReader("the notice reader");
-
-// The reader ends once it has seen the run's command; a minute leaves room for its qemu start.
-const DWORD kReaderEndBoundMs = 60000;
 
 }  // namespace
 
@@ -97,12 +94,7 @@ UninstallRun RunWithTheLogHeld(DWORD share, const std::string& arguments, std::s
 
 std::string NoticeReaderReport()
 {
-    EXPECT_TRUE(gNoticeReader.Started()) << "this scenario's machine has no notice reader";
-    EXPECT_TRUE(gNoticeReader.WaitForEnd(kReaderEndBoundMs)) << gNoticeReader.Describe();
-    std::string bytes;
-    EXPECT_TRUE(ReadWholeFile(kNoticeReaderReport, &bytes)) << gNoticeReader.Describe();
-    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
-    return bytes;
+    return ReaderReportOnceEnded(gNoticeReader);
 }
 
 void ExpectNoScriptStarted(const UninstallRun& run)

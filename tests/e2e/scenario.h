@@ -14,10 +14,9 @@
 //   RunWithTheLogHeld(share, args, &log)   RunInstalled from the system directory with the install
 //                                 log held open with that sharing through the run; the log as it
 //                                 stood at the exit, read through the held handle
-//   kNoticeSeenAndAcknowledged    what the notice reader reports once it has seen the run's
-//                                 command and acknowledged it (the acknowledgement is its own)
-//   NoticeReaderReport()          its report, once it has ended (a failure, with how it went,
-//                                 when it does not end within the bound)
+//   NoticeReaderReport()          the report of this scenario's notice reader, once it has ended
+//                                 (notice_checks.h: kNoticeSeenAndAcknowledged is what it says
+//                                 when it has seen the run's command and acknowledged it)
 //   ExpectNoScriptStarted(run)    right after the exit, nothing the run started still runs: a
 //                                 self-removal script, had one been started, would be waiting out
 //                                 its two seconds
@@ -27,9 +26,9 @@
 #include <string>
 
 #include "machine_model.h"
+#include "notice_checks.h"
 
 extern const char kSystemDir[];
-extern const char kNoticeSeenAndAcknowledged[];
 
 MachineOptions InstalledOptions();
 void BuildMachine(const MachineOptions& options);

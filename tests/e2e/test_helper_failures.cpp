@@ -16,6 +16,7 @@
 #include "core/self_removal.h"
 #include "driver/devices_and_packages.h"
 #include "machine_checks.h"
+#include "processes.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "services.h"
@@ -115,8 +116,8 @@ TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
         // The self-removal script's protected folder goes in the same place, so no script was
         // started either, and what the clean-up spares stays.
         MachineState after = ReadMachineState();
-        EXPECT_TRUE(after.installDirExists);
-        EXPECT_EQ(3, after.installLogFiles) << "the clean-up spares the .log files";
+        EXPECT_TRUE(after.installTree.exists);
+        EXPECT_EQ(3, after.installTree.logFiles) << "the clean-up spares the .log files";
         ExpectPackageGoneButItsDeviceNodes(after);
         std::string text;
         EXPECT_TRUE(ReadWholeFile(temp, &text) && text == kNotAFolder) << "the file in Temp's place changed";

@@ -52,9 +52,9 @@ TEST(EndToEnd, InstalledMachine)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
     MachineState before = ReadMachineState();
-    ASSERT_EQ(3, before.servicesRunning);
-    ASSERT_EQ(4, before.adapterNodes);
-    ASSERT_EQ(3, before.packageInfs);
+    ASSERT_EQ(3, before.services.running);
+    ASSERT_EQ(4, before.deviceNodes.adapters);
+    ASSERT_EQ(3, before.driverStore.packageInfs);
 
     WindowWatch watch;
     ASSERT_NO_FATAL_FAILURE(StartWatch(
@@ -111,7 +111,7 @@ TEST(EndToEnd, InstalledMachine)
     ExpectSelfRemoval(run);
     MachineState after = ReadMachineState();
     ExpectPackageGone(after);
-    EXPECT_EQ(0, after.readerProcesses);
+    EXPECT_EQ(0, after.notice.readerProcesses);
 }
 
 // On the usual machine the removals end before the bar has even reached the removing step, and
@@ -160,8 +160,8 @@ TEST(EndToEnd, EmptyMachine)
     ExpectSelfRemoval(run);
     EXPECT_FALSE(DirectoryExists(Places().installDir));
     MachineState after = ReadMachineState();
-    EXPECT_EQ(before.allNodes, after.allNodes);
-    EXPECT_EQ(before.otherInfs, after.otherInfs);
+    EXPECT_EQ(before.deviceNodes.all, after.deviceNodes.all);
+    EXPECT_EQ(before.driverStore.otherInfs, after.driverStore.otherInfs);
 }
 
 // A second run right after the first has finished, from a copy outside the (now removed) install
@@ -181,7 +181,7 @@ TEST(EndToEnd, SecondRunAfterTheFirst)
     ExpectSelfRemoval(second);
     MachineState after = ReadMachineState();
     ExpectPackageGone(after);
-    EXPECT_EQ(between.allNodes, after.allNodes);
+    EXPECT_EQ(between.deviceNodes.all, after.deviceNodes.all);
 }
 
 // Arguments and close requests change nothing: with a command line the program never reads,

@@ -16,14 +16,15 @@
 #include "core/run_sequence.h"
 #include "core/service_shutdown.h"
 #include "devices.h"
-#include "fixture_reports.h"
 #include "installed_machine.h"
 #include "machine_checks.h"
 #include "published_texts.h"
+#include "processes.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "services.h"
 #include "test_support.h"
+#include "tool_calls.h"
 #include "ui/progress_window.h"
 #include "window_checks.h"
 
@@ -119,12 +120,12 @@ static void ExpectRemovalsLeftUndone(const UninstallRun& run, const std::vector<
 
     ExpectSelfRemoval(run);
     MachineState after = ReadMachineState();
-    EXPECT_EQ(0, after.servicesRegistered);
-    EXPECT_FALSE(after.serviceLogExists);
-    EXPECT_EQ(4, after.adapterNodes);
-    EXPECT_EQ(3, after.packageInfs);
-    EXPECT_TRUE(after.policyValue);
-    EXPECT_TRUE(after.uninstallEntry);
+    EXPECT_EQ(0, after.services.registered);
+    EXPECT_FALSE(after.services.logExists);
+    EXPECT_EQ(4, after.deviceNodes.adapters);
+    EXPECT_EQ(3, after.driverStore.packageInfs);
+    EXPECT_TRUE(after.registry.policyValue);
+    EXPECT_TRUE(after.registry.uninstallEntry);
 }
 
 // The in-process removals hang for good (as a Setup API call stuck in a driver would), and
@@ -258,6 +259,6 @@ TEST(Faults, NodesThatVanishDuringTheScan)
     MachineState after = ReadMachineState();
     for (const std::string& node : interfaces) EXPECT_FALSE(DeviceNodeExists(node)) << node << " stayed";
     // Interface 01 is no node of ours to remove; it went with its parent, as on Windows.
-    after.keptPlantedNodes += otherInterfaces;
+    after.deviceNodes.keptPlanted += otherInterfaces;
     ExpectPackageGone(after);
 }
