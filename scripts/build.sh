@@ -2,7 +2,8 @@
 # Builds the three trees from one source tree:
 #   build/i686        the shipped 32-bit uninstaller (with its x86_64 helper inside)
 #   build/i686-tests  the same sources 32-bit with the suites and fixtures: the 32-bit Windows
-#                     machine, and the component suites as WOW64 processes
+#                     machine, and the component suites as WOW64 processes; it carries the helper
+#                     build/i686 built from these same sources (built once, not twice)
 #   build/x86_64      the same sources for x86_64 with the suites, the fixtures of the 64-bit
 #                     machine, and the end-to-end runs of the shipped file
 set -euo pipefail
@@ -10,9 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=${JOBS:-$(nproc)}
 shipped=$root/build/i686/uninstall/uninstall.exe
+helper=$root/build/i686/native-helper/uninstall/uninstall_native.exe
 cmake --preset i686 >/dev/null
 cmake --build --preset i686 -j"$jobs"
-cmake --preset i686-tests -DUNINSTALL_I686_EXE="$shipped" >/dev/null
+cmake --preset i686-tests -DUNINSTALL_I686_EXE="$shipped" -DUNINSTALL_NATIVE_HELPER_IMAGE="$helper" >/dev/null
 cmake --build --preset i686-tests -j"$jobs"
 cmake --preset x86_64 -DUNINSTALL_I686_EXE="$shipped" \
     -DUNINSTALL_I686_FIXTURES_DIR="$root/build/i686-tests/tests/fixtures/bin" >/dev/null

@@ -11,6 +11,7 @@
 #include "driver/driver_packages.h"
 #include "install_log.h"
 #include "test_support.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -214,6 +215,9 @@ TEST(ActivityLog, SystemTimeMeetsTheStampInLocalTime)
 // any of them, and losing them changes nothing for the caller; a plain log in the same folder
 // still takes its record. (Wine 8 opens a Unix link as its target even when asked for the link
 // itself: there the final path shows where the open arrived; Windows opens the link as itself.)
+// The host makes the links before the program starts (tests/core/make_links.sh).
+MACHINE_POLICY("LogLinkSafety", "setup:links");
+
 TEST(LogLinkSafety, NoRecordIsWrittenThroughALink)
 {
     DWORD attributes = GetFileAttributesA("C:\\links\\rootlink");

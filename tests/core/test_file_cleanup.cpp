@@ -15,6 +15,7 @@
 #include "install_tree.h"
 #include "install_log.h"
 #include "test_support.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -325,6 +326,8 @@ TEST(FileCleanup, OverLongEntriesAreLeftAloneWithARecord)
     EXPECT_EQ(DirRecord(root), records[3]);
 }
 
+MACHINE_POLICY("HasLogExtension", "prefix:shared");
+
 TEST(HasLogExtension, EndsInLowerCaseDotLog)
 {
     const std::map<std::string, bool> cases = {
@@ -389,6 +392,8 @@ TEST(CheckAndDeleteFile, EachOutcomeGivesItsOneRecordAndResult)
 // 145, DeleteFileA with 5), so here the links and the folders holding them stay, each folder
 // with its record; on Windows the links and both folders would go. What matters on both is that
 // nothing a link points to is touched.
+MACHINE_POLICY("LinkSafety", "setup:links-swapped");
+
 TEST(LinkSafety, LinksAreNeverFollowed)
 {
     std::string log = LogPathForTest("cleanup_links");

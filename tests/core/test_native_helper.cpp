@@ -21,6 +21,7 @@
 #include "install_tree.h"
 #include "services.h"
 #include "test_support.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ size_t CountHelperFolders()
 
 // Each failure is recorded with the system's error: an image the system will not start, and no
 // image at all. Nothing is left behind.
+// The helper's cases remove devices and packages: a prefix of its own for each.
+MACHINE_POLICY("NativeHelper", "prefix:own");
+MACHINE_POLICY("Helper/NativeHelperFailure", "prefix:own");
+
 TEST(NativeHelper, ImageThatCannotStartIsRecordedAndLeavesNothingBehind)
 {
     LogPathForTest("native_cannot_start");

@@ -17,6 +17,7 @@
 #include "driver/device_removal.h"
 #include "driver/devices_and_packages.h"
 #include "driver/driver_packages.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ const PublishedText kPublishedRecords[] = {
 #undef ROW
 
 }  // namespace
+
+MACHINE_POLICY("PublishedTexts", "prefix:shared");
 
 TEST(PublishedTexts, EveryRecordIsItsPublishedText)
 {

@@ -17,6 +17,7 @@
 #include "install_log.h"
 #include "services.h"
 #include "test_support.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -160,6 +161,9 @@ const ShutdownRow kShutdownRows[] = {
 };
 
 }  // namespace
+
+// Each shutdown-command row changes the machine's tools: a prefix of its own for each.
+MACHINE_POLICY("Sc/ShutdownCommands", "prefix:own");
 
 class ShutdownCommands : public ::testing::TestWithParam<ShutdownRow> {};
 

@@ -12,6 +12,10 @@
 #include "core/install_paths.h"
 #include "core/system_kind.h"
 #include "test_support.h"
+#include "machine_policy.h"
+
+// Decisions fed their inputs, and reads of the machine's kind.
+MACHINE_POLICY("SystemKind", "prefix:shared");
 
 TEST(SystemKind, OnlyAmd64AndIa64CountAs64Bit)
 {

@@ -13,6 +13,7 @@
 #include "install_log.h"
 #include "test_support.h"
 #include "vanishing_devices.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -157,6 +158,10 @@ const DeviceFaultRow kDeviceFaultRows[] = {
 }  // namespace
 
 // A failing run leaves adapter nodes behind: each row runs on a machine of its own.
+// Each Setup API failure checks the whole device tree afterwards: a prefix of its own for each.
+MACHINE_POLICY("SetupApi/DeviceFaults", "prefix:own");
+MACHINE_POLICY("SetupApi/VanishingNodeScan", "prefix:own");
+
 class DeviceFaults : public ::testing::TestWithParam<DeviceFaultRow> {};
 
 TEST_P(DeviceFaults, PhaseEndsAsRecorded)

@@ -21,6 +21,7 @@
 #include "services.h"
 #include "test_support.h"
 #include "window_checks.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -126,6 +127,8 @@ TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
     ExpectPackageGoneButItsDeviceNodes(ReadMachineState());
     EXPECT_EQ(tempBefore, TempEntriesButTheServiceLog()) << "the Windows Temp folder did not end as it began";
 }
+
+MACHINE_POLICY("Helper/HelperFailures", "prefix:own");
 
 INSTANTIATE_TEST_SUITE_P(Helper, HelperFailures, ::testing::ValuesIn(kHelperFailures),
                          [](const ::testing::TestParamInfo<HelperFailure>& info) {

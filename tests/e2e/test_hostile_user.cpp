@@ -28,6 +28,7 @@
 #include "test_support.h"
 #include "ui/progress_window.h"
 #include "window_checks.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -73,6 +74,11 @@ std::string PlantedMarkerText()
 
 // Planted beforehand and held open: the install directory still goes, with nothing of the real
 // script or its folder left.
+// Each scenario changes its machine for good: a prefix of its own for each. The x86_64 build
+// withstands the same hostile user (on:x86_64); the 32-bit Windows has its own Temp and folders.
+MACHINE_POLICY("Faults", "prefix:own");
+MACHINE_POLICY("Faults.HostileScriptInTheUserTemp", "on:wow64 on:win32");
+
 TEST(Faults, HostileScriptInTheUserTemp)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -132,6 +138,8 @@ TEST(Faults, UserTempScriptRewrittenThroughTheRun)
 // With PATHEXT=.BAT and a folder of the user's on the PATH holding timeout.bat, timeout.cmd and
 // timeout.com, none of them runs, the system's timeout still waits, and the install directory
 // goes. (Wine builds a child's environment from its parent's, so the run gets it from here.)
+MACHINE_POLICY("Faults.UserPathAndPathextChangeNothing", "on:wow64 on:x86_64");
+
 TEST(Faults, UserPathAndPathextChangeNothing)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -162,6 +170,8 @@ TEST(Faults, UserPathAndPathextChangeNothing)
 // (comctl32=n,b); the override is the uninstaller's own, in Wine's AppDefaults key, since Wine
 // reads WINEDLLOVERRIDES from the environment it was started in, not from the one a Windows
 // parent hands its child.
+MACHINE_POLICY("Faults.PlantedComctl32BesideTheUninstaller", "on:wow64 on:x86_64");
+
 TEST(Faults, PlantedComctl32BesideTheUninstaller)
 {
     const std::string downloads = "C:\\tests\\user downloads";
@@ -205,6 +215,11 @@ TEST(Faults, PlantedComctl32BesideTheUninstaller)
 // loads, and the run ends as usual. First the machine itself: a probe that imports the function,
 // run as uninstall.exe beside the planted DLL, does load it, so the run's outcome is not that
 // of a machine that does not forward.
+// advapi32 forwards RtlGenRandom to cryptbase.dll as on Windows, both bitnesses, set up by the
+// host.
+MACHINE_POLICY("Faults.PlantedCryptbaseBesideTheUninstaller",
+               "on:wow64 on:x86_64 setup:cryptbase-forwarder");
+
 TEST(Faults, PlantedCryptbaseBesideTheUninstaller)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -256,6 +271,9 @@ TEST(Faults, PlantedCryptbaseBesideTheUninstaller)
 // are while the install directory does not exist. Afterwards the script's "rd /S" runs on the
 // link: Windows' removes only a link, but Wine's follows it and empties the folder, so the
 // target here is a throwaway.
+// The host makes the install directory a link before the run.
+MACHINE_POLICY("Faults.InstallDirectoryThatIsALink", "on:wow64 on:x86_64 setup:install-dir-link");
+
 TEST(Faults, InstallDirectoryThatIsALink)
 {
     const std::string& dir = Places().installDir;
@@ -308,6 +326,8 @@ void ExpectVictimWhole(const std::string& victim, const char* when)
 // C:\tests\victim and C:\tests\victim2 (U+FF3C and U+2216 become "\\"), as anyone who may
 // create a folder in the tree can name them. The clean-up deletes them as the entries they are:
 // the trees outside stay whole, and the install directory goes as usual.
+MACHINE_POLICY("Faults.BestFitNamesInTheInstallDirectory", "on:wow64 on:x86_64");
+
 TEST(Faults, BestFitNamesInTheInstallDirectory)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -348,6 +368,10 @@ TEST(Faults, BestFitNamesInTheInstallDirectory)
 // path names: the clean-up does not walk it and no record lands there. (The script's "rd /S"
 // afterwards removes the install directory through the link, on Windows too: that is the
 // script's own path, and the folder it reaches is a throwaway here.)
+// The host makes the programs folder above the install directory a link before the run.
+MACHINE_POLICY("Faults.ProgramsFolderThatIsALink",
+               "on:wow64 on:x86_64 on:win32 setup:programs-folder-link");
+
 TEST(Faults, ProgramsFolderThatIsALink)
 {
     const std::string& dir = Places().installDir;
@@ -382,6 +406,9 @@ TEST(Faults, ProgramsFolderThatIsALink)
 // are loaded native-first (Wine prefers its builtin programs to a file of the same name,
 // Windows runs whatever file a search finds), so that any search that reached them would run
 // them. Only taskkill here is a recording stand-in: sc is Wine's own.
+MACHINE_POLICY("Faults.PlantedToolsBesideTheUninstallerAndInItsCurrentFolder",
+               "on:wow64 on:x86_64");
+
 TEST(Faults, PlantedToolsBesideTheUninstallerAndInItsCurrentFolder)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));

@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "ui/progress_window.h"
 #include "window_checks.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -54,6 +55,12 @@ std::string RecordTexts(const std::vector<LogRecord>& records)
 // it is the process's current directory). The script must remove the folder even so: it is
 // started in the system directory, not in the uninstaller's current directory, since a folder
 // that is a process's current directory cannot be removed (Windows and Wine alike).
+// Each scenario changes its machine for good: a prefix of its own for each. The installed machine
+// runs on every machine there is: the shipped file on 64-bit Windows (wow64), the signed release
+// there, the x86_64 build of the same sources, and the shipped file on 32-bit Windows.
+MACHINE_POLICY("EndToEnd", "prefix:own");
+MACHINE_POLICY("EndToEnd.InstalledMachine", "on:wow64 on:signed on:x86_64 on:win32");
+
 TEST(EndToEnd, InstalledMachine)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -151,6 +158,8 @@ TEST(EndToEnd, BarStandsAt40WhileTheWorkerRemoves)
 
 // Nothing of the package on the machine: every phase still runs, the bar fills, the script is
 // started (and removes itself), and nothing is created.
+MACHINE_POLICY("EndToEnd.EmptyMachine", "on:wow64 on:win32");
+
 TEST(EndToEnd, EmptyMachine)
 {
     MachineState before = ReadMachineState();
@@ -172,6 +181,8 @@ TEST(EndToEnd, EmptyMachine)
 
 // A second run right after the first has finished, from a copy outside the (now removed) install
 // directory: it finds nothing, removes nothing else, and ends the same way.
+MACHINE_POLICY("EndToEnd.SecondRunAfterTheFirst", "on:wow64 on:win32");
+
 TEST(EndToEnd, SecondRunAfterTheFirst)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));

@@ -25,6 +25,7 @@
 #include "test_support.h"
 #include "ui/progress_window.h"
 #include "window_checks.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ bool SeamRunnerIs32Bit(const std::string& exe)
 }  // namespace
 
 class SeamFaults : public ::testing::TestWithParam<const char*> {};
+
+// Each scenario changes its machine for good: a prefix of its own for each.
+MACHINE_POLICY("Run/SeamFaults", "prefix:own");
+MACHINE_POLICY("Seam/NamesSquatted", "prefix:own");
+MACHINE_POLICY("Faults", "prefix:own");
 
 TEST_P(SeamFaults, MachineIsStillUninstalled)
 {

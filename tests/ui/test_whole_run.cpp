@@ -16,6 +16,7 @@
 #include "ui/progress_window.h"
 #include "watch_client.h"
 #include "window_shot.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ WatchedRun RunAndWatch(const std::string& arguments, const std::vector<std::stri
     watched.events = watch.Finish(&watched.watchProblem);
     return watched;
 }
+
+// Each run its own machine, whose Fonts folder gets the System font Windows draws the label with
+// (tests/ui/install_system_font.sh).
+MACHINE_POLICY("WholeRun", "prefix:own setup:system-font");
 
 TEST(WholeRun, EndsWithExitCodeZeroWhateverTheCommandLine)
 {
