@@ -219,6 +219,10 @@ def reproducible(source, work):
                 finish_release(started[0][1])
                 return
             time.sleep(2)
+            print("the second release starts %.0f s after the first, which has linked its helper"
+                  % (time.monotonic() - first_start))
+        else:
+            first_start = time.monotonic()
         started.append((clone_dir, start_release(clone_dir, umask=umask, TZ=tz,
                                                  SOURCE_DATE_EPOCH=epoch, TMPDIR=tmp)))
     runs = [(clone_dir, *finish_release(process)) for clone_dir, process in started]
