@@ -10,8 +10,8 @@
 #include "core/install_paths.h"
 #include "driver/driver_packages.h"
 #include "install_log.h"
-#include "test_support.h"
 #include "machine_policy.h"
+#include "test_support.h"
 
 namespace {
 
@@ -209,15 +209,15 @@ TEST(ActivityLog, SystemTimeMeetsTheStampInLocalTime)
     EXPECT_EQ(StampedAt("2025-06-15 00:00:00.000"), LocalMs(nextMs));
 }
 
+// The host makes the links before the program starts (tests/core/make_links.sh).
+MACHINE_POLICY("LogLinkSafety", "setup:links");
+
 // The host set-up (tests/core/make_links.sh) made C:\links\rootlink a Unix link to
 // C:\links\outside, and in C:\links\logdir a link named install_log.txt to a .bat elsewhere, a
 // link to a file that is not there, and a hard link to a file elsewhere. No record goes through
 // any of them, and losing them changes nothing for the caller; a plain log in the same folder
 // still takes its record. (Wine 8 opens a Unix link as its target even when asked for the link
 // itself: there the final path shows where the open arrived; Windows opens the link as itself.)
-// The host makes the links before the program starts (tests/core/make_links.sh).
-MACHINE_POLICY("LogLinkSafety", "setup:links");
-
 TEST(LogLinkSafety, NoRecordIsWrittenThroughALink)
 {
     DWORD attributes = GetFileAttributesA("C:\\links\\rootlink");

@@ -386,14 +386,14 @@ TEST(CheckAndDeleteFile, EachOutcomeGivesItsOneRecordAndResult)
     }
 }
 
+MACHINE_POLICY("LinkSafety", "setup:links-swapped");
+
 // The prefix set-up (make_links.sh) put Unix symbolic links to C:\links\outside into
 // C:\links\install and into its subfolder "real"; Wine shows a linked folder as a directory with
 // FILE_ATTRIBUTE_REPARSE_POINT. Wine 8 cannot delete such a link (RemoveDirectoryA fails with
 // 145, DeleteFileA with 5), so here the links and the folders holding them stay, each folder
 // with its record; on Windows the links and both folders would go. What matters on both is that
 // nothing a link points to is touched.
-MACHINE_POLICY("LinkSafety", "setup:links-swapped");
-
 TEST(LinkSafety, LinksAreNeverFollowed)
 {
     std::string log = LogPathForTest("cleanup_links");

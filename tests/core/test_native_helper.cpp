@@ -19,9 +19,9 @@
 #include "driver_store.h"
 #include "install_log.h"
 #include "install_tree.h"
+#include "machine_policy.h"
 #include "services.h"
 #include "test_support.h"
-#include "machine_policy.h"
 
 namespace {
 
@@ -85,12 +85,12 @@ size_t CountHelperFolders()
 
 }  // namespace
 
-// Each failure is recorded with the system's error: an image the system will not start, and no
-// image at all. Nothing is left behind.
 // The helper's cases remove devices and packages: a prefix of its own for each.
 MACHINE_POLICY("NativeHelper", "prefix:own");
 MACHINE_POLICY("Helper/NativeHelperFailure", "prefix:own");
 
+// Each failure is recorded with the system's error: an image the system will not start, and no
+// image at all. Nothing is left behind.
 TEST(NativeHelper, ImageThatCannotStartIsRecordedAndLeavesNothingBehind)
 {
     LogPathForTest("native_cannot_start");

@@ -60,12 +60,12 @@ TEST(PathJoin, JoinsWhatFitsAndRefusesTheRestWithAnEmptyOut)
     EXPECT_FALSE(JoinPath(nullptr, 64, "C:\\dir", "name"));
 }
 
-// The system directory is the Windows folder's system32 for a 32-bit process under WOW64 too
-// (the file system redirects it there, so the name must stay system32).
 // They read the system directory, and change nothing.
 MACHINE_POLICY("SystemFolderPath", "prefix:shared");
 MACHINE_POLICY("SystemFolder", "prefix:shared");
 
+// The system directory is the Windows folder's system32 for a 32-bit process under WOW64 too
+// (the file system redirects it there, so the name must stay system32).
 TEST(SystemFolderPath, NamesTheFileInTheSystemDirectory)
 {
     char root[MAX_PATH] = "";

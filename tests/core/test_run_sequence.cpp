@@ -129,12 +129,12 @@ BOOL WINAPI ScriptedGetMessage(LPMSG message, HWND, UINT, UINT)
     return step.result;
 }
 
+MACHINE_POLICY("MessageLoop", "prefix:shared");
+
 // GetMessageA fails only for a window handle that is not a window or a bad message pointer, and
 // the loop passes neither (under Wine, too, -1 comes only for a bad window handle), so the
 // failure is fed in here: it ends the loop at once as a failure, with exit code 0. The
 // bound's own thread timer ends the loop too; any other timer is just a message.
-MACHINE_POLICY("MessageLoop", "prefix:shared");
-
 TEST(MessageLoop, EndsAtTheQuitMessageAFailedCallOrTheBound)
 {
     const UINT_PTR bound = 77;
@@ -224,9 +224,9 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
 
 // ---- every run ends at its bound ----
 
-// The rest of a bound across the tick's wrap, which comes every 49.7 days of uptime.
 MACHINE_POLICY("RemainingBound", "prefix:shared");
 
+// The rest of a bound across the tick's wrap, which comes every 49.7 days of uptime.
 TEST(RemainingBound, IsTheBoundLessTheTicksSinceItsStart)
 {
     const struct {

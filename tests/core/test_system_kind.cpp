@@ -11,8 +11,8 @@
 
 #include "core/install_paths.h"
 #include "core/system_kind.h"
-#include "test_support.h"
 #include "machine_policy.h"
+#include "test_support.h"
 
 // Decisions fed their inputs, and reads of the machine's kind.
 MACHINE_POLICY("SystemKind", "prefix:shared");

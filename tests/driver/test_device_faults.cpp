@@ -11,9 +11,9 @@
 #include "devices.h"
 #include "driver/device_removal.h"
 #include "install_log.h"
+#include "machine_policy.h"
 #include "test_support.h"
 #include "vanishing_devices.h"
-#include "machine_policy.h"
 
 namespace {
 
@@ -157,11 +157,11 @@ const DeviceFaultRow kDeviceFaultRows[] = {
 
 }  // namespace
 
-// A failing run leaves adapter nodes behind: each row runs on a machine of its own.
 // Each Setup API failure checks the whole device tree afterwards: a prefix of its own for each.
 MACHINE_POLICY("SetupApi/DeviceFaults", "prefix:own");
 MACHINE_POLICY("SetupApi/VanishingNodeScan", "prefix:own");
 
+// A failing run leaves adapter nodes behind: each row runs on a machine of its own.
 class DeviceFaults : public ::testing::TestWithParam<DeviceFaultRow> {};
 
 TEST_P(DeviceFaults, PhaseEndsAsRecorded)

@@ -16,8 +16,8 @@
 #include "devices.h"
 #include "driver/device_removal.h"
 #include "install_log.h"
-#include "test_support.h"
 #include "machine_policy.h"
+#include "test_support.h"
 
 namespace {
 

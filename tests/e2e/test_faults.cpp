@@ -16,11 +16,11 @@
 #include "fixture_reports.h"
 #include "install_tree.h"
 #include "machine_checks.h"
+#include "machine_policy.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
 #include "window_checks.h"
-#include "machine_policy.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "core/self_removal.h"
 #include "driver/devices_and_packages.h"
 #include "machine_checks.h"
+#include "machine_policy.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "services.h"
 #include "test_support.h"
 #include "window_checks.h"
-#include "machine_policy.h"
 
 namespace {
 

@@ -72,13 +72,13 @@ std::string PlantedMarkerText()
 
 }  // namespace
 
-// Planted beforehand and held open: the install directory still goes, with nothing of the real
-// script or its folder left.
 // Each scenario changes its machine for good: a prefix of its own for each. The x86_64 build
 // withstands the same hostile user (on:x86_64); the 32-bit Windows has its own Temp and folders.
 MACHINE_POLICY("Faults", "prefix:own");
 MACHINE_POLICY("Faults.HostileScriptInTheUserTemp", "on:wow64 on:win32");
 
+// Planted beforehand and held open: the install directory still goes, with nothing of the real
+// script or its folder left.
 TEST(Faults, HostileScriptInTheUserTemp)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -133,13 +133,13 @@ TEST(Faults, UserTempScriptRewrittenThroughTheRun)
     ExpectPackageGone(ReadMachineState());
 }
 
+MACHINE_POLICY("Faults.UserPathAndPathextChangeNothing", "on:wow64 on:x86_64");
+
 // An elevated process gets the user's environment from the user's profile: HKCU\\Environment,
 // which the user's unelevated programs may write, replaces PATHEXT and is appended to PATH.
 // With PATHEXT=.BAT and a folder of the user's on the PATH holding timeout.bat, timeout.cmd and
 // timeout.com, none of them runs, the system's timeout still waits, and the install directory
 // goes. (Wine builds a child's environment from its parent's, so the run gets it from here.)
-MACHINE_POLICY("Faults.UserPathAndPathextChangeNothing", "on:wow64 on:x86_64");
-
 TEST(Faults, UserPathAndPathextChangeNothing)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -163,6 +163,8 @@ TEST(Faults, UserPathAndPathextChangeNothing)
     EXPECT_EQ("", PlantedMarkerText()) << "a planted timeout ran";
 }
 
+MACHINE_POLICY("Faults.PlantedComctl32BesideTheUninstaller", "on:wow64 on:x86_64");
+
 // A copy of the uninstaller run from a folder the user can write (a Downloads folder), beside a
 // comctl32.dll a program of the user's dropped there, loaded native-first as Windows loads any
 // DLL that is no KnownDLL: the planted DLL never loads, and the window still shows its bar,
@@ -170,8 +172,6 @@ TEST(Faults, UserPathAndPathextChangeNothing)
 // (comctl32=n,b); the override is the uninstaller's own, in Wine's AppDefaults key, since Wine
 // reads WINEDLLOVERRIDES from the environment it was started in, not from the one a Windows
 // parent hands its child.
-MACHINE_POLICY("Faults.PlantedComctl32BesideTheUninstaller", "on:wow64 on:x86_64");
-
 TEST(Faults, PlantedComctl32BesideTheUninstaller)
 {
     const std::string downloads = "C:\\tests\\user downloads";
@@ -204,6 +204,11 @@ TEST(Faults, PlantedComctl32BesideTheUninstaller)
     ExpectSelfRemoval(run);
 }
 
+// advapi32 forwards RtlGenRandom to cryptbase.dll as on Windows, both bitnesses, set up by the
+// host.
+MACHINE_POLICY("Faults.PlantedCryptbaseBesideTheUninstaller",
+               "on:wow64 on:x86_64 setup:cryptbase-forwarder");
+
 // A copy of the uninstaller in a user's folder beside a cryptbase.dll a program of the user's
 // dropped there, on a machine whose advapi32 forwards RtlGenRandom (SystemFunction036) to
 // cryptbase.dll as Windows does since Windows 7 (tests/fixtures/cryptbase_forwarder, set up by
@@ -215,11 +220,6 @@ TEST(Faults, PlantedComctl32BesideTheUninstaller)
 // loads, and the run ends as usual. First the machine itself: a probe that imports the function,
 // run as uninstall.exe beside the planted DLL, does load it, so the run's outcome is not that
 // of a machine that does not forward.
-// advapi32 forwards RtlGenRandom to cryptbase.dll as on Windows, both bitnesses, set up by the
-// host.
-MACHINE_POLICY("Faults.PlantedCryptbaseBesideTheUninstaller",
-               "on:wow64 on:x86_64 setup:cryptbase-forwarder");
-
 TEST(Faults, PlantedCryptbaseBesideTheUninstaller)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -263,6 +263,9 @@ TEST(Faults, PlantedCryptbaseBesideTheUninstaller)
     ExpectMachineUninstalled(run);
 }
 
+// The host makes the install directory a link before the run.
+MACHINE_POLICY("Faults.InstallDirectoryThatIsALink", "on:wow64 on:x86_64 setup:install-dir-link");
+
 // The install directory is a link (the host made it, as tests/core/make_links.sh --install-dir
 // does: Wine 8 cannot) to a folder of someone else's, as any user may make it where Windows is
 // not on drive C, so that the fixed path is free. The clean-up does not walk it, and at the exit
@@ -271,9 +274,6 @@ TEST(Faults, PlantedCryptbaseBesideTheUninstaller)
 // are while the install directory does not exist. Afterwards the script's "rd /S" runs on the
 // link: Windows' removes only a link, but Wine's follows it and empties the folder, so the
 // target here is a throwaway.
-// The host makes the install directory a link before the run.
-MACHINE_POLICY("Faults.InstallDirectoryThatIsALink", "on:wow64 on:x86_64 setup:install-dir-link");
-
 TEST(Faults, InstallDirectoryThatIsALink)
 {
     const std::string& dir = Places().installDir;
@@ -322,12 +322,12 @@ void ExpectVictimWhole(const std::string& victim, const char* when)
 
 }  // namespace
 
+MACHINE_POLICY("Faults.BestFitNamesInTheInstallDirectory", "on:wow64 on:x86_64");
+
 // Folders and a file in the installed tree whose names' best-fit ANSI forms climb out of it to
 // C:\tests\victim and C:\tests\victim2 (U+FF3C and U+2216 become "\\"), as anyone who may
 // create a folder in the tree can name them. The clean-up deletes them as the entries they are:
 // the trees outside stay whole, and the install directory goes as usual.
-MACHINE_POLICY("Faults.BestFitNamesInTheInstallDirectory", "on:wow64 on:x86_64");
-
 TEST(Faults, BestFitNamesInTheInstallDirectory)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -361,6 +361,10 @@ TEST(Faults, BestFitNamesInTheInstallDirectory)
     ExpectVictimWhole(victim2, "after the script");
 }
 
+// The host makes the programs folder above the install directory a link before the run.
+MACHINE_POLICY("Faults.ProgramsFolderThatIsALink",
+               "on:wow64 on:x86_64 on:win32 setup:programs-folder-link");
+
 // The programs folder that holds the install directory (C:\Program Files (x86), on 32-bit
 // Windows C:\Program Files) is a link the host made (tests/core/make_links.sh --programs-folder)
 // to C:\links\programs, as a user may make it where Windows is not on drive C, and the package
@@ -368,10 +372,6 @@ TEST(Faults, BestFitNamesInTheInstallDirectory)
 // path names: the clean-up does not walk it and no record lands there. (The script's "rd /S"
 // afterwards removes the install directory through the link, on Windows too: that is the
 // script's own path, and the folder it reaches is a throwaway here.)
-// The host makes the programs folder above the install directory a link before the run.
-MACHINE_POLICY("Faults.ProgramsFolderThatIsALink",
-               "on:wow64 on:x86_64 on:win32 setup:programs-folder-link");
-
 TEST(Faults, ProgramsFolderThatIsALink)
 {
     const std::string& dir = Places().installDir;
@@ -399,6 +399,9 @@ TEST(Faults, ProgramsFolderThatIsALink)
     EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";
 }
 
+MACHINE_POLICY("Faults.PlantedToolsBesideTheUninstallerAndInItsCurrentFolder",
+               "on:wow64 on:x86_64");
+
 // A copy of the uninstaller in a folder of the user's, started from another folder of the user's,
 // with a cmd.exe, sc.exe and taskkill.exe of the user's (the marker-writing program) planted in
 // both: none of them runs, the run ends as usual and uninstalls the machine, and every shutdown
@@ -406,9 +409,6 @@ TEST(Faults, ProgramsFolderThatIsALink)
 // are loaded native-first (Wine prefers its builtin programs to a file of the same name,
 // Windows runs whatever file a search finds), so that any search that reached them would run
 // them. Only taskkill here is a recording stand-in: sc is Wine's own.
-MACHINE_POLICY("Faults.PlantedToolsBesideTheUninstallerAndInItsCurrentFolder",
-               "on:wow64 on:x86_64");
-
 TEST(Faults, PlantedToolsBesideTheUninstallerAndInItsCurrentFolder)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "machine_checks.h"
+#include "machine_policy.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
 #include "ui/progress_window.h"
 #include "window_checks.h"
-#include "machine_policy.h"
 
 namespace {
 
@@ -50,17 +50,17 @@ std::string RecordTexts(const std::vector<LogRecord>& records)
 
 }  // namespace
 
-// The main scenario: the installed machine, the uninstaller started from inside its install
-// directory as an installed uninstaller is (so the walk cannot remove that folder, error 32:
-// it is the process's current directory). The script must remove the folder even so: it is
-// started in the system directory, not in the uninstaller's current directory, since a folder
-// that is a process's current directory cannot be removed (Windows and Wine alike).
 // Each scenario changes its machine for good: a prefix of its own for each. The installed machine
 // runs on every machine there is: the shipped file on 64-bit Windows (wow64), the signed release
 // there, the x86_64 build of the same sources, and the shipped file on 32-bit Windows.
 MACHINE_POLICY("EndToEnd", "prefix:own");
 MACHINE_POLICY("EndToEnd.InstalledMachine", "on:wow64 on:signed on:x86_64 on:win32");
 
+// The main scenario: the installed machine, the uninstaller started from inside its install
+// directory as an installed uninstaller is (so the walk cannot remove that folder, error 32:
+// it is the process's current directory). The script must remove the folder even so: it is
+// started in the system directory, not in the uninstaller's current directory, since a folder
+// that is a process's current directory cannot be removed (Windows and Wine alike).
 TEST(EndToEnd, InstalledMachine)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
@@ -156,10 +156,10 @@ TEST(EndToEnd, BarStandsAt40WhileTheWorkerRemoves)
     ExpectBarStoodAtRemovingStepDuringRemovals(events, Records(run.log));
 }
 
-// Nothing of the package on the machine: every phase still runs, the bar fills, the script is
-// started (and removes itself), and nothing is created.
 MACHINE_POLICY("EndToEnd.EmptyMachine", "on:wow64 on:win32");
 
+// Nothing of the package on the machine: every phase still runs, the bar fills, the script is
+// started (and removes itself), and nothing is created.
 TEST(EndToEnd, EmptyMachine)
 {
     MachineState before = ReadMachineState();
@@ -179,10 +179,10 @@ TEST(EndToEnd, EmptyMachine)
     EXPECT_EQ(before.otherInfs, after.otherInfs);
 }
 
-// A second run right after the first has finished, from a copy outside the (now removed) install
-// directory: it finds nothing, removes nothing else, and ends the same way.
 MACHINE_POLICY("EndToEnd.SecondRunAfterTheFirst", "on:wow64 on:win32");
 
+// A second run right after the first has finished, from a copy outside the (now removed) install
+// directory: it finds nothing, removes nothing else, and ends the same way.
 TEST(EndToEnd, SecondRunAfterTheFirst)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));

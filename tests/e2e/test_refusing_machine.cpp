@@ -12,8 +12,8 @@
 #include "child_process.h"
 #include "devices.h"
 #include "fixture_reports.h"
-#include "test_support.h"
 #include "machine_policy.h"
+#include "test_support.h"
 
 namespace {
 
@@ -36,11 +36,11 @@ const char* const kProbeImports[] = {"SetupDiDestroyDeviceInfoList", "SetupDiEnu
 
 }  // namespace
 
+MACHINE_POLICY("RefusingMachine", "prefix:own");
+
 // Refused: the error Windows gives, the node still there, and every other call answered by
 // Wine's own Setup API (the copy the refusing DLL forwards to), which found the node. Not
 // refused: removed, and every import bound to the process's one setupapi.dll.
-MACHINE_POLICY("RefusingMachine", "prefix:own");
-
 TEST(RefusingMachine, RefusesDeviceRemovalOnlyToA32BitUninstaller)
 {
     int index = 0;

@@ -19,13 +19,13 @@
 #include "fixture_reports.h"
 #include "installed_machine.h"
 #include "machine_checks.h"
+#include "machine_policy.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "services.h"
 #include "test_support.h"
 #include "ui/progress_window.h"
 #include "window_checks.h"
-#include "machine_policy.h"
 
 namespace {
 

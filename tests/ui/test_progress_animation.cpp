@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "machine_policy.h"
 #include "ui/progress_animation.h"
 #include "ui/progress_window.h"
-#include "machine_policy.h"
 
 namespace {
 

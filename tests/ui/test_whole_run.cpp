@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "child_process.h"
+#include "machine_policy.h"
 #include "test_support.h"
 #include "ui/progress_animation.h"
 #include "ui/progress_window.h"
 #include "watch_client.h"
 #include "window_shot.h"
-#include "machine_policy.h"
 
 namespace {
 
