@@ -2,19 +2,46 @@
 # Builds the three trees from one source tree:
 #   build/i686        the shipped 32-bit uninstaller (with its x86_64 helper inside)
 #   build/i686-tests  the same sources 32-bit with the suites and fixtures: the 32-bit Windows
-#                     machine, and the component suites as WOW64 processes
+#                     machine, and the component suites as WOW64 processes; it carries the helper
+#                     build/i686 built from these same sources (built once, not twice)
 #   build/x86_64      the same sources for x86_64 with the suites, the fixtures of the 64-bit
 #                     machine, and the end-to-end runs of the shipped file
+# The two test trees take only paths from each other (their tests run the other's files), so
+# they build side by side once build/i686 is built; each one's output is printed whole after.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=${JOBS:-$(nproc)}
 shipped=$root/build/i686/uninstall/uninstall.exe
+helper=$root/build/i686/native-helper/uninstall/uninstall_native.exe
 cmake --preset i686 >/dev/null
 cmake --build --preset i686 -j"$jobs"
-cmake --preset i686-tests -DUNINSTALL_I686_EXE="$shipped" >/dev/null
-cmake --build --preset i686-tests -j"$jobs"
+cmake --preset i686-tests -DUNINSTALL_I686_EXE="$shipped" -DUNINSTALL_NATIVE_HELPER_IMAGE="$helper" >/dev/null
 cmake --preset x86_64 -DUNINSTALL_I686_EXE="$shipped" \
     -DUNINSTALL_I686_FIXTURES_DIR="$root/build/i686-tests/tests/fixtures/bin" >/dev/null
-cmake --build --preset x86_64 -j"$jobs"
+logs=$(mktemp -d)
+pids=()
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$logs"' EXIT
+trees=(i686-tests x86_64)
+for tree in "${trees[@]}"; do
+    cmake --build --preset "$tree" -j"$jobs" >"$logs/$tree.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+statuses=()
+for i in "${!trees[@]}"; do
+    tree_status=0
+    wait "${pids[$i]}" || tree_status=$?
+    statuses[$i]=$tree_status
+done
+pids=()
+for i in "${!trees[@]}"; do
+    echo "== build/${trees[$i]}"
+    cat "$logs/${trees[$i]}.log"
+    if [ "${statuses[$i]}" != 0 ]; then
+        echo "build/${trees[$i]}: the build failed (exit code ${statuses[$i]})" >&2
+        status=1
+    fi
+done
+[ "$status" = 0 ] || exit "$status"
 echo "shipped 32-bit uninstaller: $shipped"

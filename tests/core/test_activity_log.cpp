@@ -10,6 +10,7 @@
 #include "core/install_paths.h"
 #include "driver/driver_packages.h"
 #include "install_log.h"
+#include "machine_policy.h"
 #include "test_support.h"
 
 namespace {
@@ -207,6 +208,9 @@ TEST(ActivityLog, SystemTimeMeetsTheStampInLocalTime)
     FILETIME nextMs = {later.LowPart, later.HighPart};
     EXPECT_EQ(StampedAt("2025-06-15 00:00:00.000"), LocalMs(nextMs));
 }
+
+// The host makes the links before the program starts (tests/core/make_links.sh).
+MACHINE_POLICY("LogLinkSafety", "setup:links");
 
 // The host set-up (tests/core/make_links.sh) made C:\links\rootlink a Unix link to
 // C:\links\outside, and in C:\links\logdir a link named install_log.txt to a .bat elsewhere, a

@@ -15,6 +15,7 @@
 #include "install_tree.h"
 #include "install_log.h"
 #include "test_support.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -325,6 +326,8 @@ TEST(FileCleanup, OverLongEntriesAreLeftAloneWithARecord)
     EXPECT_EQ(DirRecord(root), records[3]);
 }
 
+MACHINE_POLICY("HasLogExtension", "prefix:shared");
+
 TEST(HasLogExtension, EndsInLowerCaseDotLog)
 {
     const std::map<std::string, bool> cases = {
@@ -382,6 +385,8 @@ TEST(CheckAndDeleteFile, EachOutcomeGivesItsOneRecordAndResult)
         }
     }
 }
+
+MACHINE_POLICY("LinkSafety", "setup:links-swapped");
 
 // The prefix set-up (make_links.sh) put Unix symbolic links to C:\links\outside into
 // C:\links\install and into its subfolder "real"; Wine shows a linked folder as a directory with

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "core/install_paths.h"
+#include "machine_policy.h"
+
+MACHINE_POLICY("InstallPaths", "prefix:shared");
 
 TEST(InstallPaths, EachKindOfSystemHasItsFixedPaths)
 {

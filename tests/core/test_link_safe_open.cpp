@@ -4,6 +4,9 @@
 #include <string>
 
 #include "core/link_safe_open.h"
+#include "machine_policy.h"
+
+MACHINE_POLICY("LinkSafeOpen", "prefix:shared");
 
 TEST(LinkSafeOpen, FinalPathNamesTheFixedPathOnlyWhenItIsThatPlace)
 {

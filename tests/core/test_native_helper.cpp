@@ -20,6 +20,7 @@
 #include "install_log.h"
 #include "install_tree.h"
 #include "processes.h"
+#include "machine_policy.h"
 #include "services.h"
 #include "test_support.h"
 
@@ -84,6 +85,10 @@ size_t CountHelperFolders()
 }
 
 }  // namespace
+
+// The helper's cases remove devices and packages: a prefix of its own for each.
+MACHINE_POLICY("NativeHelper", "prefix:own");
+MACHINE_POLICY("Helper/NativeHelperFailure", "prefix:own");
 
 // Each failure is recorded with the system's error: an image the system will not start, and no
 // image at all. Nothing is left behind.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/path_join.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ const char kUntouched[] = "untouched";
 
 }  // namespace
 
+MACHINE_POLICY("PathJoin", "prefix:shared");
 TEST(PathJoin, JoinsWhatFitsAndRefusesTheRestWithAnEmptyOut)
 {
     const std::string longFolder = "C:\\" + std::string(246, 'f');  // 249 characters
@@ -57,6 +59,10 @@ TEST(PathJoin, JoinsWhatFitsAndRefusesTheRestWithAnEmptyOut)
     }
     EXPECT_FALSE(JoinPath(nullptr, 64, "C:\\dir", "name"));
 }
+
+// They read the system directory, and change nothing.
+MACHINE_POLICY("SystemFolderPath", "prefix:shared");
+MACHINE_POLICY("SystemFolder", "prefix:shared");
 
 // The system directory is the Windows folder's system32 for a 32-bit process under WOW64 too
 // (the file system redirects it there, so the name must stay system32).

@@ -24,6 +24,7 @@
 #include "driver/registry_cleanup.h"
 #include "published_texts.h"
 #include "ui/progress_window.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -148,6 +149,8 @@ std::wstring Widened(const char* text)
 #define WIDE_ROW(constant) EXPECT_EQ(Widened(published::constant), std::wstring(constant)) << #constant
 
 }  // namespace
+
+MACHINE_POLICY("PublishedTexts", "prefix:shared");
 
 TEST(PublishedTexts, EveryTextIsItsPublishedText)
 {

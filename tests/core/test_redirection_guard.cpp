@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/redirection_guard.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ SetMitigationPolicyFunction RowSetPolicy()
 }
 
 }  // namespace
+
+// The rows feed the lookup's answers; the case on this machine (RedirectionGuardHere) sets the
+// test process's own policy, so it runs in a process of its own.
+MACHINE_POLICY("Start/RedirectionGuard", "prefix:shared");
 
 class RedirectionGuard : public ::testing::TestWithParam<GuardRow> {};
 

@@ -15,6 +15,7 @@
 #include "install_log.h"
 #include "test_support.h"
 #include "ui/progress_window.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ struct Fault {
     const char* name;
     RunFault fault;
 };
+
+// Each row runs the whole sequence on the machine: a prefix of its own for each.
+MACHINE_POLICY("Hooks/RunFaults", "prefix:own");
+MACHINE_POLICY("Bounds/RunBounds", "prefix:own");
 
 class RunFaults : public ::testing::TestWithParam<Fault> {};
 
@@ -124,6 +129,8 @@ BOOL WINAPI ScriptedGetMessage(LPMSG message, HWND, UINT, UINT)
     return step.result;
 }
 
+MACHINE_POLICY("MessageLoop", "prefix:shared");
+
 // GetMessageA fails only for a window handle that is not a window or a bad message pointer, and
 // the loop passes neither (under Wine, too, -1 comes only for a bad window handle), so the
 // failure is fed in here: it ends the loop at once as a failure, with exit code 0. The
@@ -216,6 +223,8 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
 }
 
 // ---- every run ends at its bound ----
+
+MACHINE_POLICY("RemainingBound", "prefix:shared");
 
 // The rest of a bound across the tick's wrap, which comes every 49.7 days of uptime.
 TEST(RemainingBound, IsTheBoundLessTheTicksSinceItsStart)

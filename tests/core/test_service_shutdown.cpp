@@ -18,6 +18,7 @@
 #include "services.h"
 #include "test_support.h"
 #include "tool_calls.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -161,6 +162,9 @@ const ShutdownRow kShutdownRows[] = {
 };
 
 }  // namespace
+
+// Each shutdown-command row changes the machine's tools: a prefix of its own for each.
+MACHINE_POLICY("Sc/ShutdownCommands", "prefix:own");
 
 class ShutdownCommands : public ::testing::TestWithParam<ShutdownRow> {};
 

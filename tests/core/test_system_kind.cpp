@@ -12,7 +12,11 @@
 #include "core/install_paths.h"
 #include "core/native_helper.h"
 #include "core/system_kind.h"
+#include "machine_policy.h"
 #include "test_support.h"
+
+// Decisions fed their inputs, and reads of the machine's kind.
+MACHINE_POLICY("SystemKind", "prefix:shared");
 
 TEST(SystemKind, OnlyAmd64AndIa64CountAs64Bit)
 {

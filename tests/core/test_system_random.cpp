@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/system_random.h"
+#include "machine_policy.h"
+
+MACHINE_POLICY("SystemRandom", "prefix:shared");
 
 namespace {
 

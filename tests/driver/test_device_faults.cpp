@@ -11,6 +11,7 @@
 #include "devices.h"
 #include "driver/device_removal.h"
 #include "install_log.h"
+#include "machine_policy.h"
 #include "test_support.h"
 #include "vanishing_devices.h"
 
@@ -155,6 +156,10 @@ const DeviceFaultRow kDeviceFaultRows[] = {
 };
 
 }  // namespace
+
+// Each Setup API failure checks the whole device tree afterwards: a prefix of its own for each.
+MACHINE_POLICY("SetupApi/DeviceFaults", "prefix:own");
+MACHINE_POLICY("SetupApi/VanishingNodeScan", "prefix:own");
 
 // A failing run leaves adapter nodes behind: each row runs on a machine of its own.
 class DeviceFaults : public ::testing::TestWithParam<DeviceFaultRow> {};

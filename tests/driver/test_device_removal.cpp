@@ -16,6 +16,7 @@
 #include "devices.h"
 #include "driver/device_removal.h"
 #include "install_log.h"
+#include "machine_policy.h"
 #include "test_support.h"
 
 namespace {
@@ -63,6 +64,9 @@ void PlantNodes(const std::vector<Node>& nodes)
 }
 
 }  // namespace
+
+// Each device scenario checks the whole device tree afterwards: a prefix of its own for each.
+MACHINE_POLICY("DeviceRemoval", "prefix:own");
 
 TEST(DeviceRemoval, RemovesExactlyTheAdapterNodes)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/hardware_ids.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ const IdCase kIdCases[] = {
 };
 
 }  // namespace
+
+MACHINE_POLICY("HardwareIds", "prefix:shared");
 
 TEST(HardwareIds, MatchesExactlyTheEightAdapterIdentifiers)
 {

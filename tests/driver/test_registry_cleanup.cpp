@@ -7,6 +7,7 @@
 #include "core/install_paths.h"
 #include "core/system_kind.h"
 #include "driver/registry_cleanup.h"
+#include "machine_policy.h"
 #include "registry_entries.h"
 #include "test_support.h"
 
@@ -72,6 +73,10 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
     ExpectNoLog(log);
     DeleteKeyTree(kNativeEntry);
 }
+
+// The 32-bit Windows machine's uninstall entry has no WOW6432Node in its path: the case runs
+// there (the WOW64 process of the 64-bit machine skips it).
+MACHINE_POLICY("RegistryCleanupFor32BitWindows", "on:win64 on:win32");
 
 // A test suite of its own, so that the entry where it skips (the 32-bit suite on the 64-bit
 // machine) shows as skipped; the 32-bit tree also runs it on the 32-bit Windows machine.

@@ -17,6 +17,7 @@
 #include "machine_checks.h"
 #include "published_texts.h"
 #include "planted_notice_reader.h"
+#include "machine_policy.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
@@ -213,6 +214,11 @@ TEST_P(DisturbedMachine, RunCompletesAndRecordsWhatWentWrong)
     ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(scene.run));
     row.check(&scene);
 }
+
+// A missing tool ends differently on the 32-bit Windows, whose tools are its own.
+MACHINE_POLICY("Faults/DisturbedMachine", "prefix:own");
+MACHINE_POLICY("Faults/DisturbedMachine.RunCompletesAndRecordsWhatWentWrong/ToolMissing",
+               "on:wow64 on:win32");
 
 INSTANTIATE_TEST_SUITE_P(Faults, DisturbedMachine, ::testing::ValuesIn(kDisturbances),
                          [](const ::testing::TestParamInfo<Disturbance>& info) {

@@ -17,6 +17,7 @@
 #include "driver/devices_and_packages.h"
 #include "machine_checks.h"
 #include "processes.h"
+#include "machine_policy.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "services.h"
@@ -127,6 +128,8 @@ TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
     ExpectPackageGoneButItsDeviceNodes(ReadMachineState());
     EXPECT_EQ(tempBefore, TempEntriesButTheServiceLog()) << "the Windows Temp folder did not end as it began";
 }
+
+MACHINE_POLICY("Helper/HelperFailures", "prefix:own");
 
 INSTANTIATE_TEST_SUITE_P(Helper, HelperFailures, ::testing::ValuesIn(kHelperFailures),
                          [](const ::testing::TestParamInfo<HelperFailure>& info) {

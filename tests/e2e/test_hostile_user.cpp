@@ -29,6 +29,7 @@
 #include "tool_calls.h"
 #include "ui/progress_window.h"
 #include "window_checks.h"
+#include "machine_policy.h"
 
 namespace {
 
@@ -71,6 +72,11 @@ std::string PlantedMarkerText()
 }
 
 }  // namespace
+
+// Each scenario changes its machine for good: a prefix of its own for each. The x86_64 build
+// withstands the same hostile user (on:x86_64); the 32-bit Windows has its own Temp and folders.
+MACHINE_POLICY("Faults", "prefix:own");
+MACHINE_POLICY("Faults.HostileScriptInTheUserTemp", "on:wow64 on:win32");
 
 // Planted beforehand and held open: the install directory still goes, with nothing of the real
 // script or its folder left.
@@ -128,6 +134,8 @@ TEST(Faults, UserTempScriptRewrittenThroughTheRun)
     ExpectPackageGone(ReadMachineState());
 }
 
+MACHINE_POLICY("Faults.UserPathAndPathextChangeNothing", "on:wow64 on:x86_64");
+
 // An elevated process gets the user's environment from the user's profile: HKCU\\Environment,
 // which the user's unelevated programs may write, replaces PATHEXT and is appended to PATH.
 // With PATHEXT=.BAT and a folder of the user's on the PATH holding timeout.bat, timeout.cmd and
@@ -155,6 +163,8 @@ TEST(Faults, UserPathAndPathextChangeNothing)
     ExpectMachineUninstalled(run);
     EXPECT_EQ("", PlantedMarkerText()) << "a planted timeout ran";
 }
+
+MACHINE_POLICY("Faults.PlantedComctl32BesideTheUninstaller", "on:wow64 on:x86_64");
 
 // A copy of the uninstaller run from a folder the user can write (a Downloads folder), beside a
 // comctl32.dll a program of the user's dropped there, loaded native-first as Windows loads any
@@ -194,6 +204,11 @@ TEST(Faults, PlantedComctl32BesideTheUninstaller)
     EXPECT_GT(BarReach(std::string(kWatchFolder) + "\\shot_100.bmp"), 0.93) << "no full bar in the last shot";
     ExpectSelfRemoval(run);
 }
+
+// advapi32 forwards RtlGenRandom to cryptbase.dll as on Windows, both bitnesses, set up by the
+// host.
+MACHINE_POLICY("Faults.PlantedCryptbaseBesideTheUninstaller",
+               "on:wow64 on:x86_64 setup:cryptbase-forwarder");
 
 // A copy of the uninstaller in a user's folder beside a cryptbase.dll a program of the user's
 // dropped there, on a machine whose advapi32 forwards RtlGenRandom (SystemFunction036) to
@@ -248,6 +263,9 @@ TEST(Faults, PlantedCryptbaseBesideTheUninstaller)
     EXPECT_EQ("", PlantedMarkerText()) << "the planted cryptbase.dll was loaded";
     ExpectMachineUninstalled(run);
 }
+
+// The host makes the install directory a link before the run.
+MACHINE_POLICY("Faults.InstallDirectoryThatIsALink", "on:wow64 on:x86_64 setup:install-dir-link");
 
 // The install directory is a link (the host made it, as tests/core/make_links.sh --install-dir
 // does: Wine 8 cannot) to a folder of someone else's, as any user may make it where Windows is
@@ -305,6 +323,8 @@ void ExpectVictimWhole(const std::string& victim, const char* when)
 
 }  // namespace
 
+MACHINE_POLICY("Faults.BestFitNamesInTheInstallDirectory", "on:wow64 on:x86_64");
+
 // Folders and a file in the installed tree whose names' best-fit ANSI forms climb out of it to
 // C:\tests\victim and C:\tests\victim2 (U+FF3C and U+2216 become "\\"), as anyone who may
 // create a folder in the tree can name them. The clean-up deletes them as the entries they are:
@@ -342,6 +362,10 @@ TEST(Faults, BestFitNamesInTheInstallDirectory)
     ExpectVictimWhole(victim2, "after the script");
 }
 
+// The host makes the programs folder above the install directory a link before the run.
+MACHINE_POLICY("Faults.ProgramsFolderThatIsALink",
+               "on:wow64 on:x86_64 on:win32 setup:programs-folder-link");
+
 // The programs folder that holds the install directory (C:\Program Files (x86), on 32-bit
 // Windows C:\Program Files) is a link the host made (tests/core/make_links.sh --programs-folder)
 // to C:\links\programs, as a user may make it where Windows is not on drive C, and the package
@@ -375,6 +399,9 @@ TEST(Faults, ProgramsFolderThatIsALink)
     std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
     EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";
 }
+
+MACHINE_POLICY("Faults.PlantedToolsBesideTheUninstallerAndInItsCurrentFolder",
+               "on:wow64 on:x86_64");
 
 // A copy of the uninstaller in a folder of the user's, started from another folder of the user's,
 // with a cmd.exe, sc.exe and taskkill.exe of the user's (the marker-writing program) planted in

@@ -11,6 +11,7 @@
 
 #include "machine_checks.h"
 #include "published_texts.h"
+#include "machine_policy.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "test_support.h"
@@ -42,6 +43,12 @@ std::string RecordTexts(const std::vector<LogRecord>& records)
 }
 
 }  // namespace
+
+// Each scenario changes its machine for good: a prefix of its own for each. The installed machine
+// runs on every machine there is: the shipped file on 64-bit Windows (wow64), the signed release
+// there, the x86_64 build of the same sources, and the shipped file on 32-bit Windows.
+MACHINE_POLICY("EndToEnd", "prefix:own");
+MACHINE_POLICY("EndToEnd.InstalledMachine", "on:wow64 on:signed on:x86_64 on:win32");
 
 // The main scenario: the installed machine, the uninstaller started from inside its install
 // directory as an installed uninstaller is (so the walk cannot remove that folder, error 32:
@@ -143,6 +150,8 @@ TEST(EndToEnd, BarStandsAt40WhileTheWorkerRemoves)
     ExpectBarStoodAtRemovingStepDuringRemovals(events, Records(run.log));
 }
 
+MACHINE_POLICY("EndToEnd.EmptyMachine", "on:wow64 on:win32");
+
 // Nothing of the package on the machine: every phase still runs, the bar fills, the script is
 // started (and removes itself), and nothing is created.
 TEST(EndToEnd, EmptyMachine)
@@ -163,6 +172,8 @@ TEST(EndToEnd, EmptyMachine)
     EXPECT_EQ(before.deviceNodes.all, after.deviceNodes.all);
     EXPECT_EQ(before.driverStore.otherInfs, after.driverStore.otherInfs);
 }
+
+MACHINE_POLICY("EndToEnd.SecondRunAfterTheFirst", "on:wow64 on:win32");
 
 // A second run right after the first has finished, from a copy outside the (now removed) install
 // directory: it finds nothing, removes nothing else, and ends the same way.

@@ -20,6 +20,7 @@
 #include "machine_checks.h"
 #include "published_texts.h"
 #include "processes.h"
+#include "machine_policy.h"
 #include "run_records.h"
 #include "scenario.h"
 #include "services.h"
@@ -46,6 +47,11 @@ bool SeamRunnerIs32Bit(const std::string& exe)
 }  // namespace
 
 class SeamFaults : public ::testing::TestWithParam<const char*> {};
+
+// Each scenario changes its machine for good: a prefix of its own for each.
+MACHINE_POLICY("Run/SeamFaults", "prefix:own");
+MACHINE_POLICY("Seam/NamesSquatted", "prefix:own");
+MACHINE_POLICY("Faults", "prefix:own");
 
 TEST_P(SeamFaults, MachineIsStillUninstalled)
 {

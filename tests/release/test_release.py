@@ -4,10 +4,10 @@ builds is the committed HEAD), with a throwaway CA and code-signing key made by 
 case signs (no key material lives in the repository).
 
     test_release.py reproducible SOURCE WORK
-        two releases of the same commit, in two clones in two folders, one after the other (so at
-        two link times), under two umasks, time zones and SOURCE_DATE_EPOCH values, the second
-        clone with an uncommitted edit: the same bytes, the same sums, a file that passes the
-        built-file checks
+        two releases of the same commit, in two clones in two folders, side by side but the second
+        started once the first has linked its helper (so each image at two link times), under two
+        umasks, time zones and SOURCE_DATE_EPOCH values, the second clone with an uncommitted
+        edit: the same bytes, the same sums, a file that passes the built-file checks
     test_release.py signed SOURCE WORK
         a signed release: the exe and the helper inside it verify against the throwaway CA with a
         SHA-256 digest and the product's name, the sums are the signed file's, and the password
@@ -17,14 +17,20 @@ case signs (no key material lives in the repository).
         a wrong password, a missing key, a missing password file, no password file named: each a
         clear error, a non-zero exit, and no dist/uninstall.exe (an earlier one goes too)
 
+Each release builds with JOBS compile jobs: JOBS from the environment, else a quarter of the
+processors this process may run on (at least one), since the Wine scenarios run beside them.
+
 Exit 0 when every check holds, 1 when one fails.
 """
+import glob
 import hashlib
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "res"))
 import check_pe  # noqa: E402
@@ -70,12 +76,20 @@ def clone(source, target, umask=0o022):
     return target
 
 
-def release(clone_dir, umask=0o022, **variables):
-    """Runs the clone's release script; variables are added to the environment (None removes)."""
+def release_jobs():
+    if os.environ.get("JOBS"):
+        return os.environ["JOBS"]
+    return str(max(1, len(os.sched_getaffinity(0)) // 4))
+
+
+def start_release(clone_dir, umask=0o022, **variables):
+    """Starts the clone's release script; variables are added to the environment (None removes).
+    Returns what finish_release takes."""
     env = dict(os.environ)
     for name in ("UNINSTALL_SIGN_PKCS12", "UNINSTALL_SIGN_PASSWORD_FILE",
                  "UNINSTALL_SIGN_TIMESTAMP_URL", "SOURCE_DATE_EPOCH"):
         env.pop(name, None)
+    env["JOBS"] = release_jobs()
     for name, value in variables.items():
         if value is None:
             env.pop(name, None)
@@ -83,9 +97,27 @@ def release(clone_dir, umask=0o022, **variables):
             env[name] = value
     if "TMPDIR" in env:
         os.makedirs(env["TMPDIR"], exist_ok=True)
+    output = tempfile.TemporaryFile(mode="w+")
     # The build yields the processor to the Wine scenarios beside it, whose runs are bounded.
-    return run(["nice", "-n", "10", "bash", os.path.join(clone_dir, "scripts", "release.sh")],
-               cwd=clone_dir, env=env, umask=umask)
+    process = subprocess.Popen(
+        ["nice", "-n", "10", "bash", os.path.join(clone_dir, "scripts", "release.sh")],
+        cwd=clone_dir, env=env, text=True, stdout=output, stderr=subprocess.STDOUT,
+        preexec_fn=lambda: os.umask(umask))
+    return process, output
+
+
+def finish_release(started):
+    """(exit code, stdout and stderr together) of a started release, once it has ended."""
+    process, output = started
+    code = process.wait()
+    output.seek(0)
+    text = output.read()
+    output.close()
+    return code, text
+
+
+def release(clone_dir, umask=0o022, **variables):
+    return finish_release(start_release(clone_dir, umask, **variables))
 
 
 def read(path):
@@ -149,6 +181,17 @@ def describe_difference(a, b):
         (" from %#x" % others[0]) if others else "")
 
 
+def wait_for_file(pattern, process, seconds):
+    """Whether a file matching pattern came within seconds (or the process ended first, which the
+    caller's checks of its output then show)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if glob.glob(pattern) or process.poll() is not None:
+            return True
+        time.sleep(0.5)
+    return False
+
+
 def reproducible(source, work):
     fresh_folder(work)
     first = clone(source, os.path.join(work, "one", "clone"))
@@ -160,14 +203,29 @@ def reproducible(source, work):
     check('"1.0.0.0"' in rc, "uninstall.rc has no version string to edit")
     write(rc_path, rc.replace('"1.0.0.0"', '"9.9.9.9"'))
 
-    # One after the other: the second release links its images well over a second after the
-    # first has ended, so a link time in the file would tell them apart.
-    runs = []
-    for clone_dir, umask, tz, epoch in ((first, 0o022, "UTC", "1"),
-                                        (second, 0o077, "Pacific/Kiritimati", "2000000000")):
-        code, output = release(clone_dir, umask=umask, TZ=tz, SOURCE_DATE_EPOCH=epoch,
-                               TMPDIR=os.path.join(os.path.dirname(clone_dir), "tmp"))
-        runs.append((clone_dir, code, output))
+    # Side by side, but the second starts two seconds after the first has linked its helper: both
+    # build the same sources, so each of the second's images is linked about one helper build
+    # after the first's same image, and a link time in the file would tell them apart.
+    settings = ((first, 0o022, "UTC", "1"), (second, 0o077, "Pacific/Kiritimati", "2000000000"))
+    started = []
+    for clone_dir, umask, tz, epoch in settings:
+        tmp = os.path.join(os.path.dirname(clone_dir), "tmp")
+        if started:
+            first_helper = os.path.join(os.path.dirname(first), "tmp", "uninstall-release.*",
+                                        "helper", "uninstall", "uninstall_native.exe")
+            if not check(wait_for_file(first_helper, started[0][1][0], 1500),
+                         "the first release linked no helper within 25 minutes"):
+                started[0][1][0].kill()
+                finish_release(started[0][1])
+                return
+            time.sleep(2)
+            print("the second release starts %.0f s after the first, which has linked its helper"
+                  % (time.monotonic() - first_start))
+        else:
+            first_start = time.monotonic()
+        started.append((clone_dir, start_release(clone_dir, umask=umask, TZ=tz,
+                                                 SOURCE_DATE_EPOCH=epoch, TMPDIR=tmp)))
+    runs = [(clone_dir, *finish_release(process)) for clone_dir, process in started]
 
     outputs = []
     for clone_dir, code, output in runs:

@@ -26,6 +26,12 @@ std::string SignedReleasePath()
     return HostPathToWindows(EnvironmentValue("UNINSTALL_SIGNED_RELEASE_EXE"));
 }
 
+// The shipped file as the build made it, unsigned (the machine's uninstaller is the signed one).
+std::string UnsignedBuildPath()
+{
+    return HostPathToWindows(EnvironmentValue("UNINSTALL_UNSIGNED_BUILD_EXE"));
+}
+
 LONG VerifyTrust(const std::string& path)
 {
     WCHAR widePath[MAX_PATH];
@@ -135,7 +141,7 @@ TEST(ReleaseTrust, ChangedOrUnsignedFilesAreNot)
         LONG expected;
     } cases[] = {
         {"the signed uninstaller with one byte of code changed", altered, TRUST_E_BAD_DIGEST},
-        {"the unsigned build", UninstallerPath(), TRUST_E_NOSIGNATURE},
+        {"the unsigned build", UnsignedBuildPath(), TRUST_E_NOSIGNATURE},
     };
     for (const Case& c : cases) {
         LONG result = VerifyTrust(c.path);

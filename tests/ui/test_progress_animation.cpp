@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "machine_policy.h"
 #include "ui/progress_animation.h"
 #include "ui/progress_window.h"
 
@@ -99,6 +100,10 @@ void ExpectSameRun(const std::vector<Event>& expected, const std::vector<Event>&
                expected[i].text == actual[i].text;
     EXPECT_TRUE(same) << "recorded:\n" << Describe(actual);
 }
+
+// The animator runs on windows of this process; nothing on the machine changes.
+MACHINE_POLICY("AnimatorTest", "prefix:shared");
+MACHINE_POLICY("PercentLabel", "prefix:shared");
 
 class AnimatorTest : public ::testing::Test {
 protected:

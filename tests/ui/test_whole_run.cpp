@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "machine_policy.h"
 #include "test_support.h"
 #include "ui/progress_animation.h"
 #include "ui/progress_window.h"
@@ -45,6 +46,10 @@ WatchedRun RunAndWatch(const std::string& arguments, const std::vector<std::stri
     watched.events = watch.Finish(&watched.watchProblem);
     return watched;
 }
+
+// Each run its own machine, whose Fonts folder gets the System font Windows draws the label with
+// (tests/ui/install_system_font.sh).
+MACHINE_POLICY("WholeRun", "prefix:own setup:system-font");
 
 TEST(WholeRun, EndsWithExitCodeZeroWhateverTheCommandLine)
 {

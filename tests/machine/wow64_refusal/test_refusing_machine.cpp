@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "devices.h"
+#include "machine_policy.h"
 #include "test_support.h"
 
 namespace {
@@ -33,6 +34,8 @@ const char* const kProbeImports[] = {"SetupDiDestroyDeviceInfoList", "SetupDiEnu
                                      "SetupDiRemoveDevice"};
 
 }  // namespace
+
+MACHINE_POLICY("RefusingMachine", "prefix:own");
 
 // Refused: the error Windows gives, the node still there, and every other call answered by
 // Wine's own Setup API (the copy the refusing DLL forwards to), which found the node. Not
