@@ -11,6 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. "$root/scripts/side_by_side.sh"
 jobs=${JOBS:-$(nproc)}
 shipped=$root/build/i686/uninstall/uninstall.exe
 helper=$root/build/i686/native-helper/uninstall/uninstall_native.exe
@@ -19,29 +20,10 @@ cmake --build --preset i686 -j"$jobs"
 cmake --preset i686-tests -DUNINSTALL_I686_EXE="$shipped" -DUNINSTALL_NATIVE_HELPER_IMAGE="$helper" >/dev/null
 cmake --preset x86_64 -DUNINSTALL_I686_EXE="$shipped" \
     -DUNINSTALL_I686_FIXTURES_DIR="$root/build/i686-tests/tests/fixtures/bin" >/dev/null
-logs=$(mktemp -d)
-pids=()
-trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$logs"' EXIT
-trees=(i686-tests x86_64)
-for tree in "${trees[@]}"; do
-    cmake --build --preset "$tree" -j"$jobs" >"$logs/$tree.log" 2>&1 &
-    pids+=($!)
-done
-status=0
-statuses=()
-for i in "${!trees[@]}"; do
-    tree_status=0
-    wait "${pids[$i]}" || tree_status=$?
-    statuses[$i]=$tree_status
-done
-pids=()
-for i in "${!trees[@]}"; do
-    echo "== build/${trees[$i]}"
-    cat "$logs/${trees[$i]}.log"
-    if [ "${statuses[$i]}" != 0 ]; then
-        echo "build/${trees[$i]}: the build failed (exit code ${statuses[$i]})" >&2
-        status=1
-    fi
-done
-[ "$status" = 0 ] || exit "$status"
+build_tree() { cmake --build --preset "$1" -j"$jobs"; }
+built() {
+    echo "== build/$1"
+    [ "$2" = 0 ] || echo "build/$1: the build failed (exit code $2)" >&2
+}
+side_by_side build_tree built i686-tests x86_64
 echo "shipped 32-bit uninstaller: $shipped"

@@ -14,32 +14,14 @@
 # both ctest runs (for example -R NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/side_by_side.sh"
 bash "$root/scripts/setup.sh"
 [ "${UNINSTALL_SKIP_BUILD:-0}" = 1 ] || bash "$root/scripts/build.sh"
 jobs=${JOBS:-$(nproc)}
-load=()
-[ -z "${TEST_LOAD:-}" ] || load=(--test-load "$TEST_LOAD")
-logs=$(mktemp -d)
-pids=()
-trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$logs"' EXIT
-trees=(x86_64 i686-tests)
-for tree in "${trees[@]}"; do
-    (cd "$root/build/$tree" &&
-        exec ctest --output-on-failure --timeout 600 -j"$jobs" "${load[@]}" "$@") \
-        >"$logs/$tree.log" 2>&1 &
-    pids+=($!)
-done
-echo "== the tests of build/${trees[0]} and build/${trees[1]} run side by side"
-status=0
-for i in "${!trees[@]}"; do
-    tree_status=0
-    wait "${pids[$i]}" || tree_status=$?
-    statuses[$i]=$tree_status
-done
-pids=()
-for i in "${!trees[@]}"; do
-    echo "== tests of build/${trees[$i]} (ctest exited with ${statuses[$i]})"
-    cat "$logs/${trees[$i]}.log"
-    [ "${statuses[$i]}" = 0 ] || status=1
-done
-exit $status
+ctest_arguments=(--output-on-failure --timeout 600 -j"$jobs")
+[ -z "${TEST_LOAD:-}" ] || ctest_arguments+=(--test-load "$TEST_LOAD")
+ctest_arguments+=("$@")
+test_tree() { cd "$root/build/$1" && exec ctest "${ctest_arguments[@]}"; }
+tested() { echo "== tests of build/$1 (ctest exited with $2)"; }
+echo "== the tests of build/x86_64 and build/i686-tests run side by side"
+side_by_side test_tree tested x86_64 i686-tests
