@@ -5,20 +5,22 @@
 #                     end to end on the 64-bit Windows machine (WOW64, with its native helper)
 #   build/i686-tests  the component suites as the 32-bit programs that ship (WOW64), and the
 #                     shipped uninstaller end to end on the 32-bit Windows machine
-# The two trees' tests run side by side, so that neither waits for the other's longest entries:
-# each ctest with JOBS jobs (default: the processors this shell may use). Most of a scenario's
-# time is spent waiting (its programs' starts, the script's pause, the bounded waits), so two
-# trees of JOBS jobs each keep the processors busy; TEST_LOAD, when set, is given to both as
-# --test-load (no test starts while the machine's load is above it). Each tree's output is
-# printed whole once both have ended, and the exit status fails if either fails. Arguments go to
-# both ctest runs (for example -R NAME).
+# The two trees' tests run side by side, so that neither waits for the other's longest entries,
+# each ctest with half of JOBS jobs (JOBS: default the processors this shell may use): together
+# as many tests at once as one tree had alone. More than that crowds the processors (twice as
+# many, and a 32-bit scenario's programs, each through qemu, take three times as long, past the
+# bounds of the harness's waits); ctest's load threshold (TEST_LOAD, when set, given to both)
+# follows the one-minute load average, which lags, and left a fifth of the processors idle.
+# Each tree's output is printed whole once both have ended, and the exit status fails if either
+# fails. Arguments go to both ctest runs (for example -R NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/side_by_side.sh"
 bash "$root/scripts/setup.sh"
 [ "${UNINSTALL_SKIP_BUILD:-0}" = 1 ] || bash "$root/scripts/build.sh"
 jobs=${JOBS:-$(nproc)}
-ctest_arguments=(--output-on-failure --timeout 600 -j"$jobs")
+tree_jobs=$(((jobs + 1) / 2))
+ctest_arguments=(--output-on-failure --timeout 600 -j"$tree_jobs")
 [ -z "${TEST_LOAD:-}" ] || ctest_arguments+=(--test-load "$TEST_LOAD")
 ctest_arguments+=("$@")
 test_tree() { cd "$root/build/$1" && exec ctest "${ctest_arguments[@]}"; }
