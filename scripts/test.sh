@@ -7,10 +7,10 @@
 #                     shipped uninstaller end to end on the 32-bit Windows machine
 # The two trees' tests run side by side, so that neither waits for the other's longest entries,
 # each ctest with half of JOBS jobs (JOBS: default the processors this shell may use): together
-# as many tests at once as one tree had alone. More than that crowds the processors (twice as
-# many, and a 32-bit scenario's programs, each through qemu, took two to three times as long, past the
-# bounds of the harness's waits); ctest's load threshold (TEST_LOAD, when set, given to both)
-# follows the one-minute load average, which lags, and left a fifth of the processors idle.
+# as many tests at once as one tree had alone. Twice as many crowd the processors: a 32-bit
+# scenario's programs, each through qemu, took two to three times as long, past the bounds of
+# the harness's waits. ctest's load threshold (TEST_LOAD, when set, given to both) follows the
+# one-minute load average, which lags, and left a fifth of the processors idle.
 # Each tree's output is printed whole once both have ended, and the exit status fails if either
 # fails. Arguments go to both ctest runs (for example -R NAME).
 set -euo pipefail
