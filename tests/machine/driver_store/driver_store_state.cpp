@@ -16,7 +16,7 @@ DriverStoreState ReadDriverStoreState()
     DriverStoreState state;
     for (int n = 0; n < 1000; ++n) {
         std::string path = OemInfPath(n), text;
-        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        if (!PathExists(path)) continue;
         // One that cannot be read is neither ours nor another's: it is named, not guessed.
         if (!ReadWholeFile(path, &text)) {
             state.unreadableInfs.push_back(path + " (error " + WindowsErrorText(GetLastError()) + ")");

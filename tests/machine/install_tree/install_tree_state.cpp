@@ -8,11 +8,7 @@
 #include "machine_places.h"
 #include "planted_tree.h"
 #include "self_removal_wait.h"
-
-static bool PathExists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+#include "test_support.h"
 
 // Every entry under the install directory, spared .log entries counted apart.
 static void CountInstallTree(InstallTreeState* state)

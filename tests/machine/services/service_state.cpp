@@ -5,6 +5,7 @@
 #include "planted_services.h"
 #include "processes.h"
 #include "services.h"
+#include "test_support.h"
 
 ServiceState ReadServiceState()
 {
@@ -22,6 +23,6 @@ ServiceState ReadServiceState()
     if (manager) CloseServiceHandle(manager);
     for (const char* image : {"Pellorin.exe", "Tarveqmodsvc.exe", "Tarveqportsvc.exe"})
         state.processes += CountProcessesByImageName(image);
-    state.logExists = GetFileAttributesA(kServiceLogPath) != INVALID_FILE_ATTRIBUTES;
+    state.logExists = PathExists(kServiceLogPath);
     return state;
 }
