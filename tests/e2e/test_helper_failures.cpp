@@ -32,6 +32,7 @@ struct HelperFailure {
     const char* behaviour;  // UNINSTALL_HELPER_STANDIN, which the helper inherits
     bool shortBound;        // the 32-bit seam runner, the helper's bound cut to three seconds
     bool noWindowsTemp;     // the Windows Temp folder replaced by a file
+    HelperProcessSighting sighting;  // whether the helper lives long enough to be seen for sure
     // What the run records of the failure, before the in-process phases' records.
     std::vector<std::string> failureRecords;
 };
@@ -39,14 +40,15 @@ struct HelperFailure {
 // The helper's own record, then the fallback's; the folder's row names the Windows Temp folder
 // (filled in by the test, which knows where it is).
 const HelperFailure kHelperFailures[] = {
-    {"FolderCannotBeMade", NULL, "", false, true, {kNativeHelperNoFolderRecord, kNativeHelperUnusableRecord}},
-    {"ExitsWith3", "helper_standin.exe", "exit:3", false, false,
+    {"FolderCannotBeMade", NULL, "", false, true, kHelperProcessMustBeSeen,
+     {kNativeHelperNoFolderRecord, kNativeHelperUnusableRecord}},
+    {"ExitsWith3", "helper_standin.exe", "exit:3", false, false, kHelperProcessMayEndUnseen,
      {Formatted(kNativeHelperExitCodeRecord, (DWORD)3), kNativeHelperUnusableRecord}},
-    {"Crashes", "helper_standin.exe", "crash", false, false,
+    {"Crashes", "helper_standin.exe", "crash", false, false, kHelperProcessMayEndUnseen,
      {Formatted(kNativeHelperExitCodeRecord, (DWORD)EXCEPTION_ACCESS_VIOLATION), kNativeHelperUnusableRecord}},
-    {"CannotLoad", "helper_missing_dll.exe", "", false, false,
+    {"CannotLoad", "helper_missing_dll.exe", "", false, false, kHelperProcessMayEndUnseen,
      {Formatted(kNativeHelperExitCodeRecord, (DWORD)STATUS_DLL_NOT_FOUND), kNativeHelperUnusableRecord}},
-    {"NeverEnds", "helper_standin.exe", "hang", true, false,
+    {"NeverEnds", "helper_standin.exe", "hang", true, false, kHelperProcessMustBeSeen,
      {kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}},
 };
 
@@ -110,7 +112,7 @@ TEST_P(HelperFailures, RemovalsFallBackInProcessAndAreRefused)
     ExpectRunRecords(run, records, failureRecords, kDeviceNotRemovedRecord);
     EXPECT_EQ(kNoticeSeenAndAcknowledged, NoticeReaderReport());
     if (failure.noWindowsTemp) ExpectNoNativeHelperRan(events);
-    else ExpectNativeHelperSeen(events);
+    else ExpectNativeHelperSeen(events, failure.sighting);
     EXPECT_EQ(0, CountProcessesByImageName(kNativeHelperFileName)) << "the helper still runs";
 
     if (failure.noWindowsTemp) {

@@ -112,7 +112,7 @@ TEST(EndToEnd, InstalledMachine)
     EXPECT_GT(reachMid, shownShare - 0.07) << "shot at " << shownMid << " %";
     EXPECT_LT(reachMid, shownShare + 0.10) << "shot at " << shownMid << " %";
     EXPECT_GT(reachFull, 0.93) << "shot at " << kProgressBarFull << " %";
-    if (NativeHelperExpected()) ExpectNativeHelperSeen(events);
+    if (NativeHelperExpected()) ExpectNativeHelperSeen(events, kHelperProcessMustBeSeen);
     else ExpectNoNativeHelperRan(events);
 
     ExpectSelfRemoval(run);

@@ -227,7 +227,7 @@ TEST_P(NamesSquatted, StopNeitherTheHelperNorTheScript)
     ExpectCleanExit(run);
     std::vector<WatchEvent> events = FinishWatch(watch);
     ExpectRunRecords(run, Records(run.log), {});
-    if (helperExpected) ExpectNativeHelperSeen(events);
+    if (helperExpected) ExpectNativeHelperSeen(events, kHelperProcessMustBeSeen);
     else ExpectNoNativeHelperRan(events);
     ExpectMachineUninstalled(run);
 }

@@ -95,7 +95,7 @@ double BarReach(const std::string& shotPath)
     return double(reach - first + 1) / (last - first + 1);
 }
 
-void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events)
+void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, HelperProcessSighting sighting)
 {
     std::vector<std::string> folders, files;
     bool process = false;
@@ -108,7 +108,7 @@ void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events)
     EXPECT_TRUE(left.empty()) << "left in the Windows Temp folder: " << left[0];
     ASSERT_EQ(1u, folders.size()) << "the helper's folder was not seen once";
     EXPECT_EQ(std::vector<std::string>{folders[0] + "\\" + kNativeHelperFileName}, files);
-    EXPECT_TRUE(process) << "the helper's process was never seen";
+    if (sighting == kHelperProcessMustBeSeen) EXPECT_TRUE(process) << "the helper's process was never seen";
 }
 
 void ExpectNoNativeHelperRan(const std::vector<WatchEvent>& events)

@@ -10,8 +10,9 @@
 //                                         was written
 //   BarReach(shotPath)                    how far along the bar's row its colour reaches (0..1)
 //                                         in a shot of the window, or -1
-//   ExpectNativeHelperSeen(events)        the helper's fresh folder, its image and its process
-//                                         seen, and nothing of them left
+//   ExpectNativeHelperSeen(events, sighting)  the helper's fresh folder and its image seen, its
+//                                         process too when it lives to be seen, and nothing of
+//                                         them left
 //   ExpectNoNativeHelperRan(events)       no helper process was seen
 //   WatchTrace(events)                    the events as one text, for a failure's trace
 #pragma once
@@ -27,6 +28,11 @@ void ExpectBarRanThrough(const std::vector<WatchEvent>& events);
 void ExpectBarStoodAtRemovingStepDuringRemovals(const std::vector<WatchEvent>& events,
                                                 const std::vector<LogRecord>& records);
 double BarReach(const std::string& shotPath);
-void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events);
+// The watch looks every few milliseconds. A helper that ends at once (in its loader, or on its
+// first line) lives about as long as one look under load, so whether the look catches its
+// process is a race; the run's record of its exit code, which only that process can give, shows
+// it ran. A helper that does its work, or waits, is there for many looks.
+enum HelperProcessSighting { kHelperProcessMustBeSeen, kHelperProcessMayEndUnseen };
+void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, HelperProcessSighting sighting);
 void ExpectNoNativeHelperRan(const std::vector<WatchEvent>& events);
 std::string WatchTrace(const std::vector<WatchEvent>& events);
