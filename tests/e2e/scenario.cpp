@@ -99,6 +99,8 @@ std::string NoticeReaderReport()
 
 void ExpectNoScriptStarted(const UninstallRun& run)
 {
-    std::vector<DWORD> children = ChildProcessIds(run.processId);
-    EXPECT_TRUE(children.empty()) << children.size() << " processes the run started still run";
+    std::vector<std::string> children = ChildProcesses(run.processId);
+    std::string names;
+    for (const std::string& child : children) names += " " + child;
+    EXPECT_TRUE(children.empty()) << children.size() << " processes the run started still run:" << names;
 }

@@ -56,12 +56,12 @@ DWORD ProcessIdByImageName(const std::string& imageName)
     return 0;
 }
 
-std::vector<DWORD> ChildProcessIds(DWORD parentId)
+std::vector<std::string> ChildProcesses(DWORD parentId)
 {
-    std::vector<DWORD> children;
+    std::vector<std::string> children;
     for (const PROCESSENTRY32& entry : RunningProcesses())
         if (entry.th32ParentProcessID == parentId && entry.th32ProcessID != parentId)
-            children.push_back(entry.th32ProcessID);
+            children.push_back(std::string(entry.szExeFile) + " (pid " + std::to_string(entry.th32ProcessID) + ")");
     return children;
 }
 

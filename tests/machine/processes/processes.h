@@ -2,7 +2,8 @@
 // so that a test can look at them without racing them.
 //   ProcessIdByImageName(image)        the first running process with that image name
 //                                      (case-insensitive), or 0
-//   ChildProcessIds(parentId)          the running processes that parentId started
+//   ChildProcesses(parentId)           the running processes that parentId started, each as
+//                                      "image (pid N)"
 //   CountProcessesByImageName(image)   running processes with that image name (case-insensitive),
 //                                      -1 when there is no process snapshot
 //   ThreadHold                         every thread of a process but one, suspended and confirmed
@@ -22,7 +23,7 @@
 #include <vector>
 
 DWORD ProcessIdByImageName(const std::string& imageName);
-std::vector<DWORD> ChildProcessIds(DWORD parentId);
+std::vector<std::string> ChildProcesses(DWORD parentId);
 int CountProcessesByImageName(const std::string& imageName);
 
 class ThreadHold {
