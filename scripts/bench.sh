@@ -74,7 +74,7 @@ for row in $rows; do
             options=() exe=$shipped row_bin=$i686_bin row_template=$template32
             if [ ! -d "$template32" ]; then
                 echo "bench: making the 32-bit Windows template" >&2
-                make_prefix_like_template "$root/build/i686-tests" "$template32" wine_template_win32
+                make_prefix_like_template "$root/build/i686-tests" "$template32" i686_wine_template_win32
             fi
             WINELOADER=/usr/lib/wine/wine WINEARCH=win32 ;;
         devices=*) options=(--devices "${row#devices=}") ;;
