@@ -26,7 +26,9 @@ ctest_arguments+=("$@")
 cmake_string() { local text=${1//\\/\\\\}; echo "\"${text//\"/\\\"}\""; }
 all_tests=$root/build/all-tests
 mkdir -p "$all_tests"
-echo "subdirs($(cmake_string "$root/build/x86_64") $(cmake_string "$root/build/i686-tests"))" \
+# The 32-bit tree first: its entries are the longest (each of their programs runs through qemu),
+# and on a fresh clone, with no times of an earlier run, ctest starts entries in this order.
+echo "subdirs($(cmake_string "$root/build/i686-tests") $(cmake_string "$root/build/x86_64"))" \
     >"$all_tests/CTestTestfile.cmake"
-echo "== the tests of build/x86_64 and build/i686-tests in one run"
+echo "== the tests of build/i686-tests and build/x86_64 in one run"
 cd "$all_tests" && exec ctest "${ctest_arguments[@]}"
