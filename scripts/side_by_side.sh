@@ -1,4 +1,4 @@
-# Sourced by build.sh and test.sh: one command per build tree, all at once, each tree's output
+# Sourced by build.sh: one command per build tree, all at once, each tree's output
 # kept whole and printed once every one has ended, in the order given, so that the trees' lines
 # never interleave.
 #   side_by_side COMMAND HEADING TREE...
