@@ -108,7 +108,9 @@ void ExpectNativeHelperSeen(const std::vector<WatchEvent>& events, HelperProcess
     EXPECT_TRUE(left.empty()) << "left in the Windows Temp folder: " << left[0];
     ASSERT_EQ(1u, folders.size()) << "the helper's folder was not seen once";
     EXPECT_EQ(std::vector<std::string>{folders[0] + "\\" + kNativeHelperFileName}, files);
-    if (sighting == kHelperProcessMustBeSeen) EXPECT_TRUE(process) << "the helper's process was never seen";
+    if (sighting == kHelperProcessMustBeSeen) {
+        EXPECT_TRUE(process) << "the helper's process was never seen";
+    }
 }
 
 void ExpectNoNativeHelperRan(const std::vector<WatchEvent>& events)
