@@ -68,7 +68,7 @@ row "tests (ctest exit $tests_status)" "$tests_wall" "$tests_cpu"
 whole_wall=$(echo "$builds_wall + $tests_wall" | bc) whole_cpu=$(echo "$builds_cpu + $tests_cpu" | bc)
 row "whole" "$whole_wall" "$whole_cpu"
 echo "floor of the whole on N processors (its processor time / N):"
-for processors in ${BENCH_PROCESSORS:-2 8 $(nproc)}; do
+for processors in $(printf '%s\n' ${BENCH_PROCESSORS:-2 8 $(nproc)} | sort -nu); do
     printf '  %2d processors: %7.1f s\n' "$processors" "$(echo "$whole_cpu / $processors" | bc -l)"
 done
 echo "longest entries (wall, seconds):"
