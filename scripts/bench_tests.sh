@@ -23,11 +23,12 @@ mkdir -p "$out"
 groups=()
 trap 'for group in "${groups[@]}"; do rmdir "$group" 2>/dev/null || true; done' EXIT
 
-# run_in_group NAME COMMAND...: runs COMMAND in a new cgroup NAME, waits up to 60 s for the
-# processes it left behind, and sets group_wall_s, group_cpu_s and group_status.
+# run_in_group NAME LOG COMMAND...: runs COMMAND in a new cgroup NAME, its output into LOG,
+# waits up to 60 s for the processes it left behind, and sets group_wall_s, group_cpu_s and
+# group_status.
 run_in_group() {
-    local group=$hierarchy/uninstall-bench-$$-$1 start populated i
-    shift
+    local group=$hierarchy/uninstall-bench-$$-$1 log=$2 start populated i
+    shift 2
     if ! mkdir "$group"; then
         echo "bench_tests: cannot make the cgroup $group (run as root)" >&2
         exit 2
@@ -35,7 +36,7 @@ run_in_group() {
     groups+=("$group")
     start=$(date +%s.%N)
     group_status=0
-    (echo "$BASHPID" >"$group/cgroup.procs" && exec "$@") || group_status=$?
+    (echo "$BASHPID" >"$group/cgroup.procs" && exec "$@") >"$log" 2>&1 || group_status=$?
     group_wall_s=$(echo "$(date +%s.%N) - $start" | bc)
     for i in $(seq 600); do
         populated=$(awk '$1 == "populated" {print $2}' "$group/cgroup.events")
@@ -48,8 +49,8 @@ run_in_group() {
 
 builds_wall=0 builds_cpu=0
 if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
-    run_in_group builds bash -c 'bash "$1/scripts/setup.sh" && bash "$1/scripts/build.sh"' \
-        bench "$root" >"$out/builds.log" 2>&1
+    run_in_group builds "$out/builds.log" \
+        bash -c 'bash "$1/scripts/setup.sh" && bash "$1/scripts/build.sh"' bench "$root"
     if [ "$group_status" != 0 ]; then
         echo "bench_tests: the set-up or a build failed (exit code $group_status):" \
             "$out/builds.log" >&2
@@ -57,15 +58,15 @@ if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
     fi
     builds_wall=$group_wall_s builds_cpu=$group_cpu_s
 fi
-run_in_group tests env UNINSTALL_SKIP_BUILD=1 bash "$root/scripts/test.sh" "$@" \
-    >"$out/tests.log" 2>&1
+run_in_group tests "$out/tests.log" env UNINSTALL_SKIP_BUILD=1 bash "$root/scripts/test.sh" "$@"
 tests_wall=$group_wall_s tests_cpu=$group_cpu_s tests_status=$group_status
 
 row() { printf '%-28s wall %7.1f s   processor time %7.1f s\n' "$1" "$2" "$3"; }
 echo "the test command's phases (processors here: $(nproc))"
 [ "${UNINSTALL_SKIP_BUILD:-0}" = 1 ] || row "set-up and builds" "$builds_wall" "$builds_cpu"
 row "tests (ctest exit $tests_status)" "$tests_wall" "$tests_cpu"
-whole_wall=$(echo "$builds_wall + $tests_wall" | bc) whole_cpu=$(echo "$builds_cpu + $tests_cpu" | bc)
+whole_wall=$(echo "$builds_wall + $tests_wall" | bc)
+whole_cpu=$(echo "$builds_cpu + $tests_cpu" | bc)
 row "whole" "$whole_wall" "$whole_cpu"
 echo "floor of the whole on N processors (its processor time / N):"
 for processors in $(printf '%s\n' ${BENCH_PROCESSORS:-2 8 $(nproc)} | sort -nu); do
