@@ -4,7 +4,8 @@
 # dist/SHA256SUMS beside it. Unsigned, the file has the same bytes whoever builds the commit,
 # wherever and whenever.
 #   UNINSTALL_SIGN_PKCS12=file          sign with this PKCS#12 key and certificate: first the
-#                                       native helper, before it is embedded, then the exe
+#                                       native helper and the remover, before they are embedded,
+#                                       then the exe
 #   UNINSTALL_SIGN_PASSWORD_FILE=file   the file holding its password; only osslsigncode reads it
 #   UNINSTALL_SIGN_TIMESTAMP_URL=url    an RFC 3161 time-stamp server for both signatures
 # Any failure exits non-zero and leaves no dist/uninstall.exe (an earlier one goes first).
@@ -86,8 +87,16 @@ if [ "$signing" = 1 ]; then
     helper=$work/signed-helper/uninstall_native.exe
 fi
 
-echo "== the uninstaller (i686)"
+echo "== the remover (i686)"
 cmake -S "$src" --preset i686 -B "$work/i686" -DUNINSTALL_NATIVE_HELPER_IMAGE="$helper" >/dev/null
+cmake --build "$work/i686" --target uninstall_remover -j"$jobs"
+if [ "$signing" = 1 ]; then
+    mkdir "$work/signed-remover"
+    sign "$work/i686/uninstall/uninstall_remover.exe" "$work/signed-remover/uninstall_remover.exe" "the remover"
+    cmake -S "$src" -B "$work/i686" -DUNINSTALL_REMOVER_IMAGE="$work/signed-remover/uninstall_remover.exe" >/dev/null
+fi
+
+echo "== the uninstaller (i686)"
 cmake --build "$work/i686" -j"$jobs"
 exe=$work/i686/uninstall/uninstall.exe
 if [ "$signing" = 1 ]; then

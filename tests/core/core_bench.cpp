@@ -28,6 +28,14 @@
 #include "services.h"
 #include "test_support.h"
 
+// The walk, and then the root it checked let go, as the run's end lets go of it.
+static void WalkAndLetGo(const char* root, const TreeWalkCalls* calls)
+{
+    HANDLE checked = NULL;
+    DeleteDirectoryTree(root, calls, &checked);
+    if (checked) CloseHandle(checked);
+}
+
 static bool BuildMachine()
 {
     FillInstallPaths(&gInstallPaths, Is64BitSystem());
@@ -63,7 +71,7 @@ static int TimeCleanup(int files, int rounds)
         }
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+        WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
         QueryPerformanceCounter(&end);
         times.push_back(Milliseconds(start, end));
         printf("round %d: clean-up of %d files %.1f ms\n", round + 1, files, times.back());

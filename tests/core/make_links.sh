@@ -7,20 +7,27 @@
 # Windows file link is marked and DeleteFileA removes the link itself.) The log's folder
 # C:\links\logdir holds names that lead elsewhere: a symbolic link to a file, one to a file that
 # is not there, and a hard link.
-#   make_links.sh [--install-dir | --programs-folder | --swap] PREFIX
+#   make_links.sh [--install-dir | --programs-folder | --programs-folder-swap | --swap] PREFIX
 # --install-dir      the package's install directory on this kind of Windows
 #                    (UNINSTALL_WINE_ARCH) is a link to that outside folder too, as a user may
 #                    make it where Windows is not on drive C
 # --programs-folder  the programs folder the install directory is in (C:\Program Files (x86),
 #                    on 32-bit Windows C:\Program Files) is moved to C:\links\programs and made a
 #                    link to it, as a user may make it where Windows is not on drive C
+# --programs-folder-swap
+#                    the programs folder stays as it is until C:\links\programs_swap_go appears;
+#                    then a watcher moves it to C:\links\programs_moved and makes it a link to
+#                    C:\links\programs_decoy, a throwaway tree with a TARVEQ folder of its own (as a
+#                    user who may rename that folder can, during the pause after the exit), and
+#                    makes C:\links\programs_swap_done; it gives up after two minutes or when the
+#                    prefix goes
 # --swap             C:\links\swap\install\entry is a folder that a watcher swaps for a link to
 #                    C:\links\swap_outside once C:\links\swap_go appears (then it makes
 #                    C:\links\swap_done); it gives up after two minutes or when the prefix goes
 set -e
 mode=
 case "$1" in
-    --install-dir|--programs-folder|--swap) mode=$1; shift ;;
+    --install-dir|--programs-folder|--programs-folder-swap|--swap) mode=$1; shift ;;
 esac
 base="$1/drive_c/links"
 mkdir -p "$base/outside/sub" "$base/install/real"
@@ -54,6 +61,26 @@ case "$mode" in
     mkdir -p "$programs"
     mv "$programs" "$base/programs"
     ln -s "$base/programs" "$programs"
+    ;;
+--programs-folder-swap)
+    decoy="$base/programs_decoy/TARVEQ"
+    mkdir -p "$decoy/sub"
+    printf 'admin data\n' > "$decoy/admin_data.txt"
+    printf 'audit\n' > "$decoy/audit.log"
+    printf 'x\n' > "$decoy/sub/x.txt"
+    (
+        tries=0
+        while [ $tries -lt 2400 ] && [ -d "$base" ]; do
+            if [ -e "$base/programs_swap_go" ]; then
+                mv "$programs" "$base/programs_moved"
+                ln -s "$base/programs_decoy" "$programs"
+                : > "$base/programs_swap_done"
+                exit 0
+            fi
+            sleep 0.05
+            tries=$((tries + 1))
+        done
+    ) </dev/null >/dev/null 2>&1 &
     ;;
 --swap)
     mkdir -p "$base/swap/install/entry" "$base/swap_outside/sub"

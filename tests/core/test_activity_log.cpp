@@ -11,6 +11,7 @@
 #include "driver/driver_packages.h"
 #include "install_log.h"
 #include "machine_policy.h"
+#include "oplock_model.h"
 #include "test_support.h"
 
 namespace {
@@ -265,4 +266,79 @@ TEST(LogLinkSafety, NoRecordIsWrittenThroughALink)
     snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", plain);
     EXPECT_EQ(0, AppendLogRecord("kept\n"));
     EXPECT_EQ((std::vector<std::string>{"kept\n"}), LogRecordTexts(plain));
+}
+
+// ---- what the log cannot take ----
+
+namespace {
+
+// The records the log refused since `before`, as kept for the run's end.
+std::vector<std::string> RefusedSince(LONG before)
+{
+    std::vector<std::string> texts;
+    for (LONG slot = before; slot < RefusedRecordCount() && slot < kKeptRefusedRecords; ++slot)
+        texts.push_back(gRefusedRecords.kept[slot]);
+    return texts;
+}
+
+}  // namespace
+
+MACHINE_POLICY("LogRefusals", "prefix:shared");
+
+// Any user may read the log, and a program that holds it open without write sharing makes every
+// record's open fail. The run goes on, the log keeps what it had, and each refused record is
+// counted and kept for the run's end; once the reader lets go, records land again.
+TEST(LogRefusals, LogHeldWithoutWriteSharingRefusesAndKeepsTheRecords)
+{
+    std::string path = LogPathForTest("held_by_a_reader");
+    LogMessage("before\n");
+    std::string bytesBefore;
+    ASSERT_TRUE(ReadWholeFile(path, &bytesBefore));
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+    const LONG before = RefusedRecordCount();
+
+    SetLastError(1234);
+    EXPECT_EQ(-1, AppendLogRecord("refused one\n"));
+    LogMessage("refused %s\n", "two");
+    EXPECT_EQ(1234u, GetLastError());
+    CloseHandle(reader);
+    LogMessage("after\n");
+
+    EXPECT_EQ(before + 2, RefusedRecordCount());
+    EXPECT_EQ((std::vector<std::string>{"refused one\n", "refused two\n"}), RefusedSince(before));
+    EXPECT_EQ((std::vector<std::string>{"before\n", "after\n"}), LogRecordTexts(path));
+}
+
+// A user may take a batch oplock on the log and never acknowledge its break (Wine has no
+// oplocks: oplock_model plays Windows' answer). The record's open completes at once, the open
+// the break answered is closed again, and the record is refused and kept, not waited for.
+TEST(LogRefusals, OplockOnTheLogRefusesTheRecordAtOnce)
+{
+    std::string path = LogPathForTest("oplocked_log");
+    LogMessage("before\n");
+    const LONG before = RefusedRecordCount();
+    ASSERT_TRUE(HoldOplocks({L"oplocked_log.txt"}, 5000)) << "no import of NtCreateFile to model";
+
+    EXPECT_EQ(-1, AppendLogRecord("under the oplock\n"));
+    LONG oplocked = OplockedOpens(), waited = WaitedOpens();
+    ReleaseOplocks();
+
+    EXPECT_GE(oplocked, 1) << "the model never met the log's open";
+    EXPECT_EQ(0, waited) << "the log's open waited for the oplock's break";
+    EXPECT_EQ((std::vector<std::string>{"under the oplock\n"}), RefusedSince(before));
+    EXPECT_EQ((std::vector<std::string>{"before\n"}), LogRecordTexts(path));
+}
+
+// More refusals than are kept: every one is counted, the first ones kept whole.
+TEST(LogRefusals, EveryRefusalIsCountedTheFirstOnesKept)
+{
+    snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", "C:\\no such folder\\install_log.txt");
+    const LONG before = RefusedRecordCount();
+    for (int record = 0; record < kKeptRefusedRecords + 5; ++record) LogMessage("lost %d\n", record);
+    EXPECT_EQ(before + kKeptRefusedRecords + 5, RefusedRecordCount());
+    ASSERT_LT(before, kKeptRefusedRecords) << "earlier cases refused too many to see the slots";
+    EXPECT_STREQ("lost 0\n", gRefusedRecords.kept[before]);
+    EXPECT_STREQ(Formatted("lost %d\n", (int)(kKeptRefusedRecords - 1 - before)).c_str(),
+                 gRefusedRecords.kept[kKeptRefusedRecords - 1]);
 }

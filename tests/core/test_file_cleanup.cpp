@@ -16,6 +16,15 @@
 #include "install_log.h"
 #include "test_support.h"
 #include "machine_policy.h"
+#include "oplock_model.h"
+
+// The walk, and then the root it checked let go, as the run's end lets go of it.
+static void WalkAndLetGo(const char* root, const TreeWalkCalls* calls)
+{
+    HANDLE checked = NULL;
+    DeleteDirectoryTree(root, calls, &checked);
+    if (checked) CloseHandle(checked);
+}
 
 namespace {
 
@@ -138,7 +147,7 @@ TEST(FileCleanup, BestFitNamesNeverLeadOutOfTheTree)
         }
         std::string log = LogPathForTest("cleanup_best_fit");
 
-        DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+        WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
         ExpectVictimWhole(victim);
         if (c.holdsLog) {
@@ -207,7 +216,7 @@ TEST(FileCleanup, SparesLogAndDotEntriesAndReportsEveryDirectoryKeptUpToTheRoot)
         "lang\\en\\x.log", "lang\\de\\x.log", "lang\\fr\\strings.ini",
     }));
 
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{".cache\\", ".cache\\blob.bin", ".cache\\inner\\", ".cache\\inner\\more.bin",
                        ".config", "bin\\", "bin\\deep\\", "bin\\deep\\x.log", "lang\\", "lang\\de\\",
@@ -236,7 +245,7 @@ TEST(FileCleanup, InstallLogIsDeletedAndTheNextRecordCreatesItAgain)
     ASSERT_TRUE(WriteWholeFile(log, "EARLIER RECORDS\r\n"));
     snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", log.c_str());
 
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{kInstallLogFileName, "x.log"}), ListInstallTree(root));
     EXPECT_EQ((Strings{DirRecord(root)}), Messages(log));
@@ -252,7 +261,7 @@ TEST(FileCleanup, ReadOnlyAndHeldOpenFilesSurviveSilently)
                               OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
     CloseHandle(held);
 
     EXPECT_EQ((Strings{"held\\", "held\\open.dat", "ro\\", "ro\\locked.dat"}), ListInstallTree(root));
@@ -271,7 +280,7 @@ TEST(FileCleanup, FullyDeletableTreeGoesWithoutAnyRecord)
     RemoveTestTree(root + "\\logs");
     DeleteFileA((root + "\\Pellorin.log").c_str());
 
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_FALSE(DirectoryExists(root));
     EXPECT_FALSE(FileExists(log));
@@ -282,10 +291,55 @@ TEST(FileCleanup, MissingDirectoryGivesOnlyNoFilesFound)
     std::string log = LogPathForTest("cleanup_missing");
     std::string root = FreshRoot("missing\\TARVEQ");
 
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{kNoFilesFoundRecord}), Messages(log));
     EXPECT_FALSE(DirectoryExists(root));
+}
+
+// A user's batch oplock on a file and a folder in the tree, never acknowledged (Wine has none:
+// oplock_model plays Windows' answer). The walk's opens complete at once and are refused, so both
+// are passed over as entries that cannot be deleted, and the rest of the tree goes.
+TEST(FileCleanup, OplockedEntriesArePassedOverWithoutWaiting)
+{
+    std::string log = LogPathForTest("cleanup_oplocked");
+    std::string root = FreshRoot("oplocked\\TARVEQ");
+    ASSERT_TRUE(MakeInstallTree(root, {"held.bin", "held_folder\\inner.txt", "free.txt"}));
+    ASSERT_TRUE(HoldOplocks({L"held.bin", L"held_folder"}, 5000)) << "no import of NtCreateFile to model";
+
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    LONG oplocked = OplockedOpens(), waited = WaitedOpens();
+    ReleaseOplocks();
+
+    EXPECT_GE(oplocked, 2) << "the model never met the walk's opens";
+    EXPECT_EQ(0, waited) << "an open waited for the oplock's break";
+    EXPECT_EQ((Strings{"held.bin", "held_folder\\", "held_folder\\inner.txt"}), ListInstallTree(root));
+    Strings records = Messages(log);
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ((Strings{kNoFilesFoundRecord, DirRecord(root)}), records);
+}
+
+// What is left after the exit goes through the folder the clean-up checked and walked: the
+// ".log" entries and dot names it spared, and the folder itself. (That the remover, another
+// process, sees the entries of a handle this walk has already listed to its end is shown end to
+// end: Wine hides them only across processes.)
+TEST(FileCleanup, RemovalThroughTheCheckedFolderTakesWhatTheCleanupSpared)
+{
+    std::string log = LogPathForTest("cleanup_then_removal");
+    std::string root = FreshRoot("removal\\TARVEQ");
+    ASSERT_TRUE(MakeInstallTree(root, {"x.log", "old.log\\kept.txt", ".config", ".cache\\c.txt",
+                                       "logs\\Pellorin.log", "free.txt"}));
+    HANDLE checked = NULL;
+    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls, &checked);
+    ASSERT_TRUE(checked != NULL) << "the clean-up handed over no folder";
+    ASSERT_EQ((Strings{".cache\\", ".cache\\c.txt", ".config", "logs\\", "logs\\Pellorin.log", "old.log\\",
+                       "old.log\\kept.txt", "x.log"}),
+              ListInstallTree(root));
+
+    RemoveTreeThroughHandle(checked, &kSystemTreeWalkCalls);
+    CloseHandle(checked);
+
+    EXPECT_FALSE(DirectoryExists(root)) << ::testing::PrintToString(ListInstallTree(root));
 }
 
 // An entry whose path does not fit 260 bytes is left alone and named in full; it is never
@@ -308,7 +362,7 @@ TEST(FileCleanup, OverLongEntriesAreLeftAloneWithARecord)
         CloseHandle(created);
     }
 
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir + "\\a.txt").c_str()));
     EXPECT_FALSE(DirectoryExists(dir + "\\sub"));
@@ -404,7 +458,7 @@ TEST(LinkSafety, LinksAreNeverFollowed)
         ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << link << std::hex << attributes;
     }
 
-    DeleteDirectoryTree(install.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(install.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\keep.txt", &text));
@@ -428,7 +482,7 @@ TEST(LinkSafety, RootThatIsALinkIsNotWalked)
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
 
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\keep.txt", &text));
@@ -456,7 +510,7 @@ TEST(LinkSafety, RootBelowALinkIsNotWalked)
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
     ASSERT_FALSE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
 
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\sub\\keep2.txt", &text));
@@ -499,7 +553,7 @@ TEST(LinkSafety, EntrySwappedForALinkDuringTheWalkIsNotFollowed)
     ASSERT_FALSE(GetFileAttributesA((install + "\\entry").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
     const TreeWalkCalls swapping = {OpenAfterTheHostSwap};
 
-    DeleteDirectoryTree(install.c_str(), &swapping);
+    WalkAndLetGo(install.c_str(), &swapping);
 
     ASSERT_TRUE(sSwapAsked) << "the walk never opened the entry";
     ASSERT_TRUE(sSwapDone) << "the host's watcher did not swap the entry within 60 s";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/activity_log.h"
 #include "core/install_paths.h"
 #include "core/system_kind.h"
 #include "core/run_sequence.h"
@@ -16,6 +17,7 @@
 #include "test_support.h"
 #include "ui/progress_window.h"
 #include "machine_policy.h"
+#include "oplock_model.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ struct RunResult {
 DWORD WINAPI RunOnItsOwnThread(void* argument)
 {
     RunResult* run = (RunResult*)argument;
+    // This process goes on after the run: the remover waits for no end of it.
+    run->hooks.selfRemoval = InProcessSelfRemoval();
     run->exitCode = RunUninstall(GetModuleHandleA(NULL), SW_SHOWNORMAL, &run->hooks);
     run->returnedTick = GetTickCount();
     return 0;
@@ -284,10 +288,10 @@ const DevicesAndPackagesCalls* RemovalsStuckFromNow()
     return &stuck;
 }
 
-void CleanupStuckFromNow(const InstallPaths* paths)
+void CleanupStuckFromNow(const InstallPaths* paths, HANDLE* checkedInstallDir)
 {
     gStuckSince = GetTickCount();
-    DeleteServiceLogThenHang(paths);
+    DeleteServiceLogThenHang(paths, checkedInstallDir);
 }
 
 // Waits until the run has ended: its thread returned, or it took the end door, the only end of a
@@ -398,5 +402,51 @@ INSTANTIATE_TEST_SUITE_P(Bounds, RunBounds, ::testing::ValuesIn(kBoundCases),
                          [](const ::testing::TestParamInfo<BoundCase>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// ---- locks a user holds ----
+
+MACHINE_POLICY("OplockedRun", "prefix:own");
+
+// A user holds batch oplocks it never acknowledges on the install log and on a file of the
+// install tree (oplock_model plays Windows' answer: Wine has none). Every record's open, on the
+// main thread, the clean-up's and the worker's, and the walk's open of that file complete at once
+// and are refused: no stage waits, the run ends as usual with exit code 0, the refused records
+// are counted and kept for its end, and the install directory still goes afterwards.
+TEST(OplockedRun, NoStageWaitsAndTheRefusedRecordsAreCounted)
+{
+    FillInstallPaths(&gInstallPaths, Is64BitSystem());
+    const std::string installDir = gInstallPaths.installDir;
+    ASSERT_TRUE(MakeDirectories(installDir));
+    // A spared .log keeps the folder through the clean-up, so that records would land there.
+    ASSERT_TRUE(WriteWholeFile(installDir + "\\keep.log", "kept"));
+    ASSERT_TRUE(WriteWholeFile(installDir + "\\held.bin", "held"));
+    // The log is there already, as the installer left it: every record's open meets the oplock.
+    ASSERT_TRUE(WriteWholeFile(gInstallPaths.logPath, "installed\r\n"));
+    gProgressUi = ProgressUi();
+    const LONG refusedBefore = RefusedRecordCount();
+    ASSERT_TRUE(HoldOplocks({L"install_log.txt", L"held.bin"}, 600000)) << "no import of NtCreateFile to model";
+
+    RunResult run;
+    run.hooks = FailingRunHooks(RunFault());
+    ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for an oplock's break"));
+    const LONG oplocked = OplockedOpens(), waited = WaitedOpens();
+    ReleaseOplocks();
+    UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
+    for (HANDLE thread : TakeStartedRunThreads()) CloseHandle(thread);
+
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ(kProgressFinished, CurrentProgress(&gProgressUi));
+    EXPECT_EQ(0, waited) << "an open waited for the oplock's break";
+    EXPECT_GE(oplocked, 2) << "the model never met the log's or the entry's open";
+    EXPECT_GT(RefusedRecordCount(), refusedBefore) << "no record was refused and kept";
+    std::string log;
+    EXPECT_TRUE(ReadWholeFile(gInstallPaths.logPath, &log) && log == "installed\r\n")
+        << "a record landed under the oplock: " << log;
+    EXPECT_GE(WaitUntilGone({installDir}, 60000), 0) << "no script removed the install directory";
+}
 
 }  // namespace

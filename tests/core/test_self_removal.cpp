@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "core/hidden_process.h"
 #include "core/install_paths.h"
+#include "core/link_safe_open.h"
 #include "core/self_removal.h"
 #include "install_log.h"
 #include "install_tree.h"
 #include "planted_marker.h"
 #include "child_process.h"
+#include "failing_run_hooks.h"
 #include "test_support.h"
 
 namespace {
@@ -31,15 +34,25 @@ const double kScriptWaitMs = 1990;
 
 // The script's lines (held to their published text in test_published_texts.cpp), filled in with
 // a pause of two seconds, each ended with lineEnd.
-std::string ExpectedScript(const std::string& timeoutPath, const std::string& installDir,
+std::string ExpectedScript(const std::string& timeoutPath, const std::string& removerLine,
                            const std::string& scriptPath, const std::string& scriptFolder,
                            const char* lineEnd)
 {
-    std::string lines = Formatted(kSelfRemovalScriptFormat, timeoutPath.c_str(), 2ul, installDir.c_str(),
+    std::string lines = Formatted(kSelfRemovalScriptFormat, timeoutPath.c_str(), 2ul, removerLine.c_str(),
                                   scriptPath.c_str(), scriptFolder.c_str());
     std::string script;
     for (char c : lines) script += c == '\n' ? std::string(lineEnd) : std::string(1, c);
     return script;
+}
+
+// The lines of a text written in text mode, without their CR LF.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 // The name of a script folder the random bytes 0123...cdef made in the Windows Temp.
@@ -54,11 +67,45 @@ void UseTempFolder(const std::string& folder)
     SetEnvironmentVariableA("TEMP", folder.c_str());
 }
 
-InstallPaths PathsFor(const std::string& installDir)
+// The install directory as the run's clean-up hands it over: opened and checked, or none.
+struct CheckedDir {
+    explicit CheckedDir(const std::string& path)
+    {
+        if (OpenFixedFolder(path.c_str(), FILE_LIST_DIRECTORY, &handle) != kFolderOpened && handle) {
+            CloseHandle(handle);
+            handle = NULL;
+        }
+    }
+    CheckedDir(const CheckedDir&) = delete;
+    ~CheckedDir() { LetGo(); }
+    // As the uninstaller's exit lets go of it: the folder goes with its last handle.
+    void LetGo()
+    {
+        if (handle) CloseHandle(handle);
+        handle = NULL;
+    }
+    HANDLE handle = NULL;
+};
+
+CheckedDir PathsFor(const std::string& installDir)
 {
-    InstallPaths paths = {};
-    snprintf(paths.installDir, sizeof paths.installDir, "%s", installDir.c_str());
-    return paths;
+    return CheckedDir(installDir);
+}
+
+SelfRemovalCalls CallsWith(const FreshFolderCalls* folders)
+{
+    SelfRemovalCalls calls = *InProcessSelfRemoval();
+    calls.freshFolders = folders;
+    return calls;
+}
+
+// The launch, and then the install directory let go, as the uninstaller's exit does.
+int Launch(CheckedDir& dir, const FreshFolderCalls* folders)
+{
+    SelfRemovalCalls calls = CallsWith(folders);
+    int launched = LaunchSelfRemoval(dir.handle, &calls);
+    dir.LetGo();
+    return launched;
 }
 
 // The script folders under parent, as full paths.
@@ -93,13 +140,13 @@ bool ScriptParent(char* folder, size_t folderSize)
     return true;
 }
 
-int LaunchWatched(const InstallPaths& paths, const std::string& parent)
+int LaunchWatched(CheckedDir& dir, const std::string& parent)
 {
     FreshFolderCalls calls = kSystemFreshFolderCalls;
     calls.parentFolder = ScriptParent;
     calls.createDirectory = WatchedCreateDirectory;
     gScriptParent = &parent;
-    int launched = LaunchSelfRemoval(&paths, &calls);
+    int launched = Launch(dir, &calls);
     gScriptParent = nullptr;
     return launched;
 }
@@ -112,23 +159,64 @@ std::string HostileScript()
 }  // namespace
 
 // The pause is the system's timeout.exe by its full path: nothing looked up through PATH or
-// PATHEXT, which an elevated process takes from the user's own environment.
+// PATHEXT, which an elevated process takes from the user's own environment. The remover's line
+// names it by its full path too, with the two handles it inherits, and the script touches no
+// other path than its own folder's.
 TEST(SelfRemovalScript, FormatsTheFourLines)
 {
     const std::string timeout = std::string("C:\\Windows\\system32\\") + kSelfRemovalPauseFileName;
-    const std::string dir = std::string(kProgramsFolder64BitSystem) + "\\" + kInstallDirName;
     const std::string folder = SampleScriptFolder();
     const std::string script = folder + "\\" + kSelfRemovalScriptName;
-    std::string expected = ExpectedScript(timeout, dir, script, folder, "\n");
+    const std::string remover = folder + "\\" + kSelfRemovalRemoverFileName;
+    char line[512];
+    ASSERT_EQ(0, FormatRemoverLine(line, sizeof line, remover.c_str(), (HANDLE)0x1a4, (HANDLE)0xfffffffc));
+    EXPECT_EQ(Formatted(kRemoverLineFormat, remover.c_str(), 0x1a4ul, 0xfffffffcul), line);
+    std::string expected = ExpectedScript(timeout, line, script, folder, "\n");
     char buffer[1024];
-    ASSERT_EQ(0, FormatSelfRemovalScript(buffer, sizeof buffer, timeout.c_str(), dir.c_str(), script.c_str(),
+    ASSERT_EQ(0, FormatSelfRemovalScript(buffer, sizeof buffer, timeout.c_str(), line, script.c_str(),
                                          folder.c_str()));
     EXPECT_EQ(expected, buffer);
-    EXPECT_EQ(0, FormatSelfRemovalScript(buffer, expected.size() + 1, timeout.c_str(), dir.c_str(),
-                                         script.c_str(), folder.c_str()));
-    EXPECT_EQ(-1, FormatSelfRemovalScript(buffer, expected.size(), timeout.c_str(), dir.c_str(),
-                                          script.c_str(), folder.c_str()));
+    EXPECT_EQ(0, FormatSelfRemovalScript(buffer, expected.size() + 1, timeout.c_str(), line, script.c_str(),
+                                         folder.c_str()));
+    EXPECT_EQ(-1, FormatSelfRemovalScript(buffer, expected.size(), timeout.c_str(), line, script.c_str(),
+                                          folder.c_str()));
     EXPECT_STREQ("", buffer);
+    EXPECT_EQ(-1, FormatRemoverLine(line, remover.size() + 2, remover.c_str(), (HANDLE)1, (HANDLE)2));
+    EXPECT_STREQ("", line);
+}
+
+// The remover reads back exactly the two handles its line gives, and nothing else: a word of
+// another shape does nothing.
+TEST(SelfRemovalScript, RemoverReadsBackOnlyItsOwnWord)
+{
+    const struct {
+        const char* commandLine;
+        bool read;
+        ULONG_PTR uninstaller, installDir;
+    } cases[] = {
+        {"\"C:\\Windows\\Temp\\x y\\tarveq_remover.exe\" /remove-after:1A4:1B0", true, 0x1a4, 0x1b0},
+        {"remover /remove-after:FFFFFFFC:8", true, 0xfffffffc, 8},
+        {"remover", false, 0, 0},
+        {"remover ", false, 0, 0},
+        {"remover /remove-after:1A4", false, 0, 0},
+        {"remover /remove-after:1A4:", false, 0, 0},
+        {"remover /remove-after::1B0", false, 0, 0},
+        {"remover /remove-after:1a4:1b0", false, 0, 0},
+        {"remover /remove-after:1A4:1B0 ", false, 0, 0},
+        {"remover /remove-after:0:1B0", false, 0, 0},
+        {"remover /remove-after:100000000:1B0", false, 0, 0},
+        {"remover /REMOVE-AFTER:1A4:1B0", false, 0, 0},
+        {"remover /install-paths:64-bit", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        HANDLE uninstaller = NULL, installDir = NULL;
+        EXPECT_EQ(c.read, ReadRemoverCommandLine(c.commandLine, &uninstaller, &installDir)) << c.commandLine;
+        if (c.read) {
+            EXPECT_EQ(c.uninstaller, (ULONG_PTR)uninstaller) << c.commandLine;
+            EXPECT_EQ(c.installDir, (ULONG_PTR)installDir) << c.commandLine;
+        }
+    }
+    EXPECT_EQ((DWORD)kRemoverExitWithoutHandles, RemoverMain("remover"));
 }
 
 // /D keeps the AutoRun commands of the user's registry out of the elevated interpreter. Wine's
@@ -162,7 +250,7 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
     const std::string installDir = "C:\\tests\\throwaway dir\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log", "Pellorin.log", "old.log\\kept.txt",
                                              "logs\\Tarveqmodsvc.log", ".config", kInstallLogFileName}));
-    InstallPaths paths = PathsFor(installDir);
+    CheckedDir paths = PathsFor(installDir);
     gFolderCreationWatch = FolderCreationWatch();
     const FILETIME launched = SystemTimeNow();
 
@@ -176,7 +264,14 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
     const std::string script = folder + "\\" + kSelfRemovalScriptName;
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(script, &bytes));
-    EXPECT_EQ(ExpectedScript(SystemFilePath(kSelfRemovalPauseFileName), installDir, script, folder, "\r\n"),
+    // The remover's line, with the handles this launch made inheritable.
+    std::vector<std::string> lines = SplitLines(bytes);
+    ASSERT_GE(lines.size(), 3u) << bytes;
+    const std::string removerLine = lines[2];
+    HANDLE uninstaller = NULL, handedDir = NULL;
+    EXPECT_TRUE(ReadRemoverCommandLine(removerLine.c_str(), &uninstaller, &handedDir)) << removerLine;
+    EXPECT_EQ(0u, removerLine.find("\"" + folder + "\\" + kSelfRemovalRemoverFileName + "\" ")) << removerLine;
+    EXPECT_EQ(ExpectedScript(SystemFilePath(kSelfRemovalPauseFileName), removerLine, script, folder, "\r\n"),
               bytes);
     double goneAfterMs = WaitUntilScriptDone(installDir, parent, &launched);
     EXPECT_GE(goneAfterMs, 0) << "still there: " << ::testing::PrintToString(PathsThere(ScriptTargets(installDir, parent)));
@@ -189,19 +284,20 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
 }
 
 // The product's own place: one fresh folder in the Windows folder's Temp holding only the
-// script, and afterwards nothing of either.
+// script and the remover, and afterwards nothing of any of them.
 TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
 {
     const std::string installDir = "C:\\tests\\throwaway windows temp\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
-    InstallPaths paths = PathsFor(installDir);
+    CheckedDir paths = PathsFor(installDir);
     ASSERT_TRUE(ScriptFolders(WindowsTempPath()).empty());
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls));
+    ASSERT_EQ(kSelfRemovalStarted, Launch(paths, &kSystemFreshFolderCalls));
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
-    EXPECT_EQ(std::vector<std::string>{kSelfRemovalScriptName}, ListInstallTree(folders[0]));
+    EXPECT_EQ((std::vector<std::string>{kSelfRemovalRemoverFileName, kSelfRemovalScriptName}),
+              ListInstallTree(folders[0]));
     EXPECT_GE(WaitUntilScriptDone(installDir, WindowsTempPath()), 0);
 }
 
@@ -211,12 +307,12 @@ TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
 {
     const std::string installDir = "C:\\tests\\throwaway cwd\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log", "bin\\Pellorin.log"}));
-    InstallPaths paths = PathsFor(installDir);
+    CheckedDir paths = PathsFor(installDir);
     char previous[MAX_PATH];
     GetCurrentDirectoryA(sizeof previous, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(installDir.c_str()));
 
-    int launched = LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls);
+    int launched = Launch(paths, &kSystemFreshFolderCalls);
     SetCurrentDirectoryA(previous);  // as the uninstaller's own exit lets go of the folder
 
     ASSERT_EQ(kSelfRemovalStarted, launched);
@@ -225,14 +321,14 @@ TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
 
 TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
 {
-    InstallPaths paths = PathsFor("C:\\tests\\never_installed\\TARVEQ");
+    CheckedDir paths = PathsFor("C:\\tests\\never_installed\\TARVEQ");
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls));
+    ASSERT_EQ(kSelfRemovalStarted, Launch(paths, &kSystemFreshFolderCalls));
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
     EXPECT_TRUE(FileExists(folders[0] + "\\" + kSelfRemovalScriptName));
-    EXPECT_GE(WaitUntilScriptDone(paths.installDir, WindowsTempPath()), 0);
+    EXPECT_GE(WaitUntilScriptDone("C:\\tests\\never_installed\\TARVEQ", WindowsTempPath()), 0);
 }
 
 // Every failure to make the script's folder is recorded with the system's error and returns
@@ -243,7 +339,7 @@ TEST(SelfRemovalRun, EachFailureIsRecordedWithItsErrorAndLeavesNothing)
     const std::string userTemp = "C:\\tests\\temp fail\\";
     ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
     UseTempFolder(userTemp);
-    InstallPaths paths = PathsFor("C:\\tests\\throwaway\\TARVEQ");
+    CheckedDir paths = PathsFor("C:\\tests\\throwaway\\TARVEQ");
     // Long enough that the folder's name fits in 260 bytes, but not the script's name in it.
     const std::string tightParent = "C:\\tests\\" + std::string(195, 'p');
     ASSERT_TRUE(MakeDirectories(tightParent));
@@ -299,7 +395,7 @@ TEST(SelfRemovalRun, ScriptThatCannotBeWrittenIsRecordedWithItsError)
     ASSERT_TRUE(MakeDirectories(parent));
     const std::string installDir = "C:\\tests\\throwaway blocked\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
-    InstallPaths paths = PathsFor(installDir);
+    CheckedDir paths = PathsFor(installDir);
     gFolderCreationWatch = FolderCreationWatch();
     gFolderCreationWatch.plantInside = kSelfRemovalScriptName;
 
@@ -322,7 +418,7 @@ TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsRecordedAndDeleted)
     std::string log = LogPathForTest("self_removal_no_cmd");
     std::string cmd = SystemFilePath(kSelfRemovalInterpreterFileName), moved = SystemFilePath("cmd_moved.exe");
     ASSERT_TRUE(MoveFileA(cmd.c_str(), moved.c_str()));
-    InstallPaths paths = PathsFor("C:\\tests\\throwaway3\\TARVEQ");
+    CheckedDir paths = PathsFor("C:\\tests\\throwaway3\\TARVEQ");
     gFolderCreationWatch = FolderCreationWatch();
 
     int result = LaunchWatched(paths, WindowsTempPath());
@@ -352,9 +448,9 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     DeleteFileA(kMarker);
     const std::string installDir = "C:\\tests\\throwaway hostile\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
-    InstallPaths paths = PathsFor(installDir);
+    CheckedDir paths = PathsFor(installDir);
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls));
+    ASSERT_EQ(kSelfRemovalStarted, Launch(paths, &kSystemFreshFolderCalls));
     double gone = WaitUntilScriptDone(installDir, WindowsTempPath());
     CloseHandle(held);
 
@@ -383,10 +479,10 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
     DeleteFileA(kMarker);
     const std::string installDir = "C:\\tests\\throwaway planted\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
-    InstallPaths paths = PathsFor(installDir);
+    CheckedDir paths = PathsFor(installDir);
     const FILETIME launched = SystemTimeNow();
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls));
+    ASSERT_EQ(kSelfRemovalStarted, Launch(paths, &kSystemFreshFolderCalls));
     double goneAfterMs = WaitUntilScriptDone(installDir, WindowsTempPath(), &launched);
     EXPECT_GE(goneAfterMs, 0);
     EXPECT_GE(goneAfterMs, kScriptWaitMs) << "the system's timeout did not wait";
@@ -417,12 +513,12 @@ TEST(SelfRemovalSafety, UserPathAndPathextNeverPickTheTimeout)
         DeleteFileA(kPlantedMarker);
         const std::string installDir = "C:\\tests\\throwaway path\\TARVEQ";
         ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
-        InstallPaths paths = PathsFor(installDir);
+        CheckedDir paths = PathsFor(installDir);
         SetEnvironmentVariableA("PATH", (path + ";" + folder).c_str());
         SetEnvironmentVariableA("PATHEXT", userPathext);
 
         const FILETIME launchedAt = SystemTimeNow();
-        int launched = LaunchSelfRemoval(&paths, &kSystemFreshFolderCalls);
+        int launched = Launch(paths, &kSystemFreshFolderCalls);
         SetEnvironmentVariableA("PATH", path.c_str());
         SetEnvironmentVariableA("PATHEXT", pathext.empty() ? NULL : pathext.c_str());
 
@@ -444,7 +540,7 @@ TEST(SelfRemovalSafety, NameTakenFirstIsNeverUsed)
     ASSERT_TRUE(MakeDirectories(parent));
     const std::string installDir = "C:\\tests\\throwaway race\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
-    InstallPaths paths = PathsFor(installDir);
+    CheckedDir paths = PathsFor(installDir);
     gFolderCreationWatch = FolderCreationWatch();
     gFolderCreationWatch.plantFolders = 1;
     gFolderCreationWatch.plantFiles = 1;

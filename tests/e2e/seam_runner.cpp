@@ -47,11 +47,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     DevicesAndPackagesCalls removals = *hooks.devicesAndPackages;
     if (strstr(commandLine, "--nodes-vanish")) removals = InProcessDevicesAndPackages(&kVanishingDeviceCalls);
     FreshFolderCalls watchedFolders = kSystemFreshFolderCalls;
+    SelfRemovalCalls selfRemoval = *hooks.selfRemoval;
     if (strstr(commandLine, "--names-squatted")) {
         gFolderCreationWatch.predictableNamesTaken = true;
         watchedFolders.createDirectory = WatchedCreateDirectory;
         removals.helperFolder = &watchedFolders;
-        hooks.scriptFolder = &watchedFolders;
+        selfRemoval.freshFolders = &watchedFolders;
+        hooks.selfRemoval = &selfRemoval;
     }
     hooks.devicesAndPackages = &removals;
     return RunUninstall(instance, showCommand, &hooks);

@@ -66,11 +66,9 @@ void HoldProgramFile(Scene* scene)
     scene->held = HoldFile(InInstallDir(kHeldProgramFile), 0);
 }
 
-// It survives, everything the run removes itself is gone, and the script, stopped at the held
-// file, still deletes itself and its folder. What Wine's own: its "rd /S" walks each folder in
-// name order, case ignored (as Windows lists an NTFS folder), and stops everything at the first
-// entry it cannot delete, where Windows' goes on; so here what comes after the held file stays
-// too.
+// It survives, everything the run removes itself is gone, and the script still deletes itself
+// and its folder. The removal after the exit passes over the held file and goes on with the
+// rest, so only the held file (and so its folder) stays.
 void CheckHeldFile(Scene* scene)
 {
     const std::string& dir = Places().installDir;
@@ -89,8 +87,8 @@ void CheckHeldFile(Scene* scene)
         << "the script did not delete itself and its folder: " << PathsThere(scriptFolders).size() << " left";
     std::vector<std::string> left = ListInstallTree(dir);
     CloseHandle(scene->held);
-    EXPECT_EQ((std::vector<std::string>{kHeldProgramFile, "uninstall.exe"}), left)
-        << "the script's walk did not remove what came before the held file, or went past it";
+    EXPECT_EQ((std::vector<std::string>{kHeldProgramFile}), left)
+        << "the removal after the exit stopped at the held file, or took it";
     ExpectPackageGone(ReadMachineState());
 }
 

@@ -272,9 +272,8 @@ MACHINE_POLICY("Faults.InstallDirectoryThatIsALink", "on:wow64 on:x86_64 setup:i
 // not on drive C, so that the fixed path is free. The clean-up does not walk it, and at the exit
 // everything it points to is as it was. The log, whose place is the install directory, is not
 // written through the link either: its records, the refusal among them, are lost, as records
-// are while the install directory does not exist. Afterwards the script's "rd /S" runs on the
-// link: Windows' removes only a link, but Wine's follows it and empties the folder, so the
-// target here is a throwaway.
+// are while the install directory does not exist. Nothing looks the path up again after the
+// exit, so what the link points to is still whole once the script has ended.
 TEST(Faults, InstallDirectoryThatIsALink)
 {
     const std::string& dir = Places().installDir;
@@ -296,9 +295,9 @@ TEST(Faults, InstallDirectoryThatIsALink)
     EXPECT_EQ("outside\n", keep);
     EXPECT_EQ("outside too\n", keep2);
     EXPECT_EQ("", run.log) << "records written through the link";
-    // Let the script end before the machine goes.
     std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
     EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";
+    EXPECT_EQ(before, ListInstallTree(target)) << "removed through the link after the exit";
 }
 
 namespace {
@@ -370,9 +369,8 @@ MACHINE_POLICY("Faults.ProgramsFolderThatIsALink",
 // Windows C:\Program Files) is a link the host made (tests/core/make_links.sh --programs-folder)
 // to C:\links\programs, as a user may make it where Windows is not on drive C, and the package
 // was installed through it. The install directory is then no link itself, but not the folder its
-// path names: the clean-up does not walk it and no record lands there. (The script's "rd /S"
-// afterwards removes the install directory through the link, on Windows too: that is the
-// script's own path, and the folder it reaches is a throwaway here.)
+// path names: the clean-up does not walk it and no record lands there, and nothing removes it
+// after the exit either: every file there is still there once the script has ended.
 TEST(Faults, ProgramsFolderThatIsALink)
 {
     const std::string& dir = Places().installDir;
@@ -395,9 +393,54 @@ TEST(Faults, ProgramsFolderThatIsALink)
 
     EXPECT_EQ(before, atExit) << "the clean-up walked the install directory through the link";
     EXPECT_EQ(logBefore, logAtExit) << "records landed there";
-    // Let the script end before the machine goes.
     std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
     EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";
+    EXPECT_EQ(before, ListInstallTree(target)) << "removed through the link after the exit";
+    std::string logAfter;
+    ReadWholeFile(target + "\\" + published::kInstallLogFileName, &logAfter);
+    EXPECT_EQ(logBefore, logAfter);
+}
+
+// The host swaps the programs folder for a link once the test says so.
+MACHINE_POLICY("Faults.ProgramsFolderSwappedAfterTheExit",
+               "on:wow64 on:x86_64 on:win32 setup:programs-folder-swap");
+
+// After the exit, during the script's pause, the programs folder above the install directory is
+// moved away and a link to a throwaway tree with a TARVEQ folder of its own put in its place
+// (tests/core/make_links.sh --programs-folder-swap), as a user who may rename that folder can,
+// after every check the run made. What is left of the install directory goes through the
+// folder the clean-up checked, never by its path: the throwaway tree is whole afterwards. On
+// Windows the install directory itself, now in the moved folder, goes too; Wine 8 deletes a
+// file marked for deletion only while the path it was opened by still leads to it, so there it
+// stays, and only the throwaway tree can be checked.
+TEST(Faults, ProgramsFolderSwappedAfterTheExit)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
+    const std::string decoy = "C:\\links\\programs_decoy\\" + std::string(published::kInstallDirName);
+    const std::vector<std::string> decoyBefore = ListInstallTree(decoy);
+    ASSERT_EQ((std::vector<std::string>{"admin_data.txt", "audit.log", "sub\\", "sub\\x.txt"}), decoyBefore)
+        << "prefix set-up did not run";
+
+    UninstallRun run = RunInstalled("", kSystemDir);
+    ExpectCleanExit(run);
+    ASSERT_TRUE(WriteWholeFile("C:\\links\\programs_swap_go", ""));
+    bool swapped = false;
+    for (int look = 0; look < 200 && !swapped; ++look) {
+        swapped = FileExists("C:\\links\\programs_swap_done");
+        if (!swapped) Sleep(25);
+    }
+    ASSERT_TRUE(swapped) << "the host's watcher never swapped the programs folder";
+    double sinceExitMs = MsBetween(run.exitTime, SystemTimeNow());
+    // Else the removal had already ended, and the swap tested nothing.
+    ASSERT_TRUE(DirectoryExists("C:\\links\\programs_moved\\" + std::string(published::kInstallDirName)))
+        << "the install directory was gone before the swap, " << sinceExitMs << " ms after the exit";
+
+    std::vector<std::string> scriptFolders = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
+    EXPECT_GE(WaitUntilGone(scriptFolders, kSelfRemovalBoundMs, &run.exitTime), 0) << "the script did not end";
+    EXPECT_EQ(decoyBefore, ListInstallTree(decoy))
+        << "removed through the swapped-in link (swapped " << sinceExitMs << " ms after the exit)";
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(decoy + "\\audit.log", &text) && text == "audit\n");
 }
 
 MACHINE_POLICY("Faults.PlantedToolsBesideTheUninstallerAndInItsCurrentFolder",

@@ -153,11 +153,15 @@ def make_signing_key(folder):
     return at("ca.crt"), at("key.p12"), at("password")
 
 
-def embedded_helper(exe_bytes):
+def embedded_image(exe_bytes, resource_id):
     pe = check_pe.Pe(exe_bytes)
     blobs = [blob for kind, name, _, blob in pe.resources()
-             if kind == check_pe.RT_RCDATA and name == check_pe.IDR_NATIVE_HELPER]
+             if kind == check_pe.RT_RCDATA and name == resource_id]
     return blobs[0] if len(blobs) == 1 else None
+
+
+def embedded_helper(exe_bytes):
+    return embedded_image(exe_bytes, check_pe.IDR_NATIVE_HELPER)
 
 
 def header_fields(data, base=0):
@@ -168,9 +172,11 @@ def header_fields(data, base=0):
 
 def describe_difference(a, b):
     images = [("the uninstaller's", 0)]
-    helper = embedded_helper(a)
-    if helper:
-        images.append(("the helper's", a.find(helper)))
+    for name, resource_id in (("the helper's", check_pe.IDR_NATIVE_HELPER),
+                              ("the remover's", check_pe.IDR_REMOVER)):
+        image = embedded_image(a, resource_id)
+        if image:
+            images.append((name, a.find(image)))
     fields = {at + i: "%s %s" % (image, name) for image, base in images
               for at, name in header_fields(a, base).items() for i in range(4)}
     offsets = [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
@@ -291,8 +297,8 @@ def signed(source, work):
         return
     check(PASSWORD not in output, "the release printed the password")
     calls = read(record).decode() if os.path.isfile(record) else ""
-    check(calls.count("call: sign ") == 2,
-          "expected two signing calls (helper, exe), recorded:\n" + calls)
+    check(calls.count("call: sign ") == 3,
+          "expected three signing calls (helper, remover, exe), recorded:\n" + calls)
     check(PASSWORD not in calls,
           "the password was on osslsigncode's command line or in its environment")
 
@@ -303,6 +309,12 @@ def signed(source, work):
         with open(helper_path, "wb") as f:
             f.write(helper)
         verify(helper_path, ca, "the helper inside the signed uninstaller")
+    remover = embedded_image(read(exe), check_pe.IDR_REMOVER)
+    if check(remover is not None, "the signed uninstaller carries no remover"):
+        remover_path = os.path.join(work, "uninstall_remover.exe")
+        with open(remover_path, "wb") as f:
+            f.write(remover)
+        verify(remover_path, ca, "the remover inside the signed uninstaller")
     code, output = run(["osslsigncode", "verify", "-CAfile", unrelated_ca, "-in", exe])
     check(code != 0, "the signed uninstaller verifies against a CA that never issued its key")
     code, sums = run(["sha256sum", "-c", "SHA256SUMS"], cwd=dist)

@@ -70,14 +70,15 @@ void TrustTestCa()
     ASSERT_TRUE(added) << "the CA did not go into the root store: " << error;
 }
 
-// The helper image the uninstaller carries, written out as it would be before it runs.
-std::string WriteEmbeddedHelper(const std::string& exePath, const std::string& target)
+// An image the uninstaller carries (the helper, the remover), written out as it would be before
+// it runs.
+std::string WriteEmbeddedImage(const std::string& exePath, int resourceId, const std::string& target)
 {
     HMODULE module = LoadLibraryExA(exePath.c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) return "";
     std::string image;
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDR_NATIVE_HELPER), MAKEINTRESOURCEA(10));
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(10));
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     if (loaded)
         image.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
@@ -121,11 +122,16 @@ TEST(ReleaseTrust, SignedUninstallerAndItsHelperAreTrusted)
     ASSERT_NO_FATAL_FAILURE(TrustTestCa());
     LONG exe = VerifyTrust(SignedReleasePath());
     EXPECT_EQ(ERROR_SUCCESS, exe) << "the signed uninstaller, " << Answer(exe);
-    std::string helperPath =
-        WriteEmbeddedHelper(SignedReleasePath(), ScratchPath("uninstall_native.exe"));
-    ASSERT_FALSE(helperPath.empty()) << "no helper image in " << SignedReleasePath();
-    LONG helper = VerifyTrust(helperPath);
-    EXPECT_EQ(ERROR_SUCCESS, helper) << "the helper it carries, " << Answer(helper);
+    const struct {
+        int resourceId;
+        const char* fileName;
+    } carried[] = {{IDR_NATIVE_HELPER, "uninstall_native.exe"}, {IDR_REMOVER, "uninstall_remover.exe"}};
+    for (const auto& image : carried) {
+        std::string path = WriteEmbeddedImage(SignedReleasePath(), image.resourceId, ScratchPath(image.fileName));
+        ASSERT_FALSE(path.empty()) << "no " << image.fileName << " in " << SignedReleasePath();
+        LONG trust = VerifyTrust(path);
+        EXPECT_EQ(ERROR_SUCCESS, trust) << "the " << image.fileName << " it carries, " << Answer(trust);
+    }
 }
 
 // The answers above mean something only if WinVerifyTrust here tells a changed or unsigned file

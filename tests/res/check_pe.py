@@ -70,6 +70,7 @@ SUPPORTED_OS = [
 RT_RCDATA = 10
 RT_VERSION = 16
 IDR_NATIVE_HELPER = 101
+IDR_REMOVER = 102
 RT_MANIFEST = 24
 
 # IMAGE_DLLCHARACTERISTICS_*
@@ -322,6 +323,30 @@ def check_native_helper(blob, signed):
     check_no_forwarded_imports(helper.imported_functions(), "the native helper")
 
 
+def check_remover(blob, signed):
+    """The remover the self-removal script runs after the exit: a GUI program of the uninstaller's
+    own machine, which runs wherever the uninstaller does."""
+    try:
+        remover = Pe(blob)
+    except (ValueError, struct.error) as error:
+        check(False, "the remover resource is not a PE image (%s)" % error)
+        return
+    check(remover.machine == 0x14C, "remover machine %#x, not i386" % remover.machine)
+    check(remover.subsystem == 2, "remover subsystem %d, not GUI" % remover.subsystem)
+    check_hardening(remover, "the remover", high_entropy=False)
+    check_no_link_time(remover, "the remover")
+    if signed:
+        check_signed(remover, "the remover")
+    try:
+        imported = remover.imports()
+    except (ValueError, struct.error) as error:
+        check(False, "the remover's import directory cannot be read (%s)" % error)
+        return
+    check_system_imports(imported, "the remover")
+    check_known_dll_imports(imported, "the remover")
+    check_no_forwarded_imports(remover.imported_functions(), "the remover")
+
+
 def main():
     arguments = sys.argv[1:]
     signed = "--signed" in arguments
@@ -358,6 +383,9 @@ def main():
                if kind == RT_RCDATA and name == IDR_NATIVE_HELPER]
     if check(len(helpers) == 1, "expected the native helper as RCDATA %d" % IDR_NATIVE_HELPER):
         check_native_helper(helpers[0], signed)
+    removers = [blob for kind, name, _, blob in resources if kind == RT_RCDATA and name == IDR_REMOVER]
+    if check(len(removers) == 1, "expected the remover as RCDATA %d" % IDR_REMOVER):
+        check_remover(removers[0], signed)
 
     for failure in failures:
         print("FAIL:", failure)

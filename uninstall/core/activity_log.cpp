@@ -7,8 +7,10 @@
 // itself and checks that it is the fixed folder (core/link_safe_open), opens the log relative to
 // that handle, never creating through a name that is there already, and writes only into a file
 // that is no link, has no other name, and is where the fixed path says. Otherwise the record is
-// lost, as any record the log cannot take. The bytes are those the C runtime's "a+" text mode
-// wrote: appended at the end, each "\n" stored as CR LF.
+// lost to the file, as any record the log cannot take (a user's program that holds the log open
+// without write sharing, or an oplock on it), and kept in gRefusedRecords for the run's end. The
+// bytes are those the C runtime's "a+" text mode wrote: appended at the end, each "\n" stored
+// as CR LF.
 #include "core/activity_log.h"
 
 #include <stdarg.h>
@@ -88,6 +90,26 @@ static HANDLE OpenLogAsItself(const char* logPath)
     return log;
 }
 
+RefusedRecords gRefusedRecords;
+
+// Past a bound two threads may record at once (a stage left running, and the run's end): each
+// takes its own slot.
+static void KeepRefusedRecord(const char* text)
+{
+    LONG slot = InterlockedIncrement(&gRefusedRecords.count) - 1;
+    if (slot >= kKeptRefusedRecords) return;
+    char* kept = gRefusedRecords.kept[slot];
+    size_t length = strlen(text);
+    if (length >= kLogMessageSize) length = kLogMessageSize - 1;
+    memcpy(kept, text, length);
+    kept[length] = '\0';
+}
+
+LONG RefusedRecordCount()
+{
+    return InterlockedCompareExchange(&gRefusedRecords.count, 0, 0);
+}
+
 int AppendLogRecord(const char* text)
 {
     // Callers log a failure and then read the error again (or the next phase does): keep it.
@@ -107,6 +129,7 @@ int AppendLogRecord(const char* text)
         if (WriteFile(log, bytes, (DWORD)length, &written, NULL) && written == length) result = 0;
         CloseHandle(log);
     }
+    if (result != 0) KeepRefusedRecord(text);
     SetLastError(callerError);
     return result;
 }

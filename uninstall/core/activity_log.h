@@ -5,7 +5,12 @@
 //   ToTextModeBytes(text, out, outSize)
 //                            the bytes text mode stores for text (each "\n" as CR LF), cut
 //                            where out is full; their count
-// The log is written only into the file its fixed path names, never through a link.
+//   RefusedRecords, gRefusedRecords
+//                            what the log could not take: how many records, and the first
+//                            kKeptRefusedRecords of them as formatted, for the end of the run
+//   RefusedRecordCount()     how many records the log has refused so far
+// The log is written only into the file its fixed path names, never through a link, and no
+// record waits for a lock a user holds on it: a record the log cannot take is kept here instead.
 // Neither call changes the caller's last-error value.
 #pragma once
 #include <windows.h>
@@ -13,8 +18,19 @@
 #include <stdio.h>
 
 enum { kLogMessageSize = 512, kLogRecordSize = 1024 };
+enum { kKeptRefusedRecords = 16 };
+
+struct RefusedRecords {
+    volatile LONG count;
+    char kept[kKeptRefusedRecords][kLogMessageSize];
+};
+
+// Every module records through LogMessage, with no record of calls to hand it: so what the log
+// refuses is tallied here, beside the one door, for the process's whole life.
+extern RefusedRecords gRefusedRecords;
 
 int LogMessage(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 int AppendLogRecord(const char* text);
 void FormatLogRecord(char* record, size_t recordSize, const SYSTEMTIME* time, const char* text);
 size_t ToTextModeBytes(const char* text, char* out, size_t outSize);
+LONG RefusedRecordCount();

@@ -137,7 +137,11 @@ static void RemoveOpenedFolder(HANDLE folder, const char* path)
     if (status != 0) LogMessage(kDirectoryRemovalRecord, path, (int)RtlNtStatusToDosError(status));
 }
 
-static void DeleteOpenedTree(HANDLE folder, const char* path, const TreeWalkCalls* calls);
+// What the walk leaves: the clean-up spares ".log" entries and dot names, the removal after the
+// run's end spares nothing (as the "rd /S" it stands for).
+enum TreeSparing { kSpareLogAndDotEntries, kSpareNothing };
+
+static void DeleteOpenedTree(HANDLE folder, const char* path, TreeSparing sparing, const TreeWalkCalls* calls);
 
 // An entry listed as a link: only the link may go, and only when what opened is the link itself
 // (Wine 8 opens a Unix symbolic link as its target even as itself: there it stays).
@@ -178,7 +182,7 @@ static void DeleteFileEntry(HANDLE parent, const ListedEntry* listed, const Tree
 }
 
 static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const char* path,
-                              const TreeWalkCalls* calls)
+                              TreeSparing sparing, const TreeWalkCalls* calls)
 {
     if (!FolderFitsTheRecords(path)) {
         LogMessage(kTreeTooLongRecord, path);
@@ -196,27 +200,33 @@ static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const ch
         // only the link may go.
         DeleteReopened(folder, 0);
     } else if (IsTheListedEntry(folder, listed)) {
-        DeleteOpenedTree(folder, path, calls);
+        DeleteOpenedTree(folder, path, sparing, calls);
     }
     CloseHandle(folder);
 }
 
+static bool IsDotOrDotDot(const wchar_t* name, size_t chars)
+{
+    return (chars == 1 && name[0] == L'.') || (chars == 2 && name[0] == L'.' && name[1] == L'.');
+}
+
 static void DeleteListedEntry(HANDLE folder, const char* path, const ListedEntry* listed,
-                              const TreeWalkCalls* calls)
+                              TreeSparing sparing, const TreeWalkCalls* calls)
 {
     size_t chars = listed->nameBytes / sizeof(wchar_t);
-    if (chars == 0 || listed->name[0] == L'.') return;
+    if (chars == 0 || IsDotOrDotDot(listed->name, chars)) return;
+    if (sparing == kSpareLogAndDotEntries && listed->name[0] == L'.') return;
     char name[kRecordNameSize];
     NameForRecord(listed->name, chars, name, sizeof name);
     char child[MAX_PATH];
     if (!JoinPath(child, sizeof child, path, name)) {
         LogMessage(kEntryTooLongRecord, path, name);
-    } else if (IsSparedEntryName(listed->name, chars)) {
+    } else if (sparing == kSpareLogAndDotEntries && IsSparedEntryName(listed->name, chars)) {
         // spared, file or directory alike
     } else if (listed->attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         DeleteLinkEntry(folder, listed, calls);
     } else if (listed->attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        DeleteFolderEntry(folder, listed, child, calls);
+        DeleteFolderEntry(folder, listed, child, sparing, calls);
     } else {
         DeleteFileEntry(folder, listed, calls);
     }
@@ -224,7 +234,7 @@ static void DeleteListedEntry(HANDLE folder, const char* path, const ListedEntry
 
 // Lists the open folder in batches, handles each entry depth-first in the order listed, then
 // removes the folder through its handle.
-static void DeleteOpenedTree(HANDLE folder, const char* path, const TreeWalkCalls* calls)
+static void DeleteOpenedTree(HANDLE folder, const char* path, TreeSparing sparing, const TreeWalkCalls* calls)
 {
     LONGLONG listing[512];  // 4 KiB, 8-byte aligned as the entries need
     for (BOOLEAN first = TRUE;; first = FALSE) {
@@ -239,15 +249,16 @@ static void DeleteOpenedTree(HANDLE folder, const char* path, const TreeWalkCall
         }
         for (const ListedEntry* listed = (const ListedEntry*)listing;;
              listed = (const ListedEntry*)((const char*)listed + listed->nextEntryOffset)) {
-            DeleteListedEntry(folder, path, listed, calls);
+            DeleteListedEntry(folder, path, listed, sparing, calls);
             if (listed->nextEntryOffset == 0) break;
         }
     }
     RemoveOpenedFolder(folder, path);
 }
 
-void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls)
+void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls, HANDLE* checkedRoot)
 {
+    *checkedRoot = NULL;
     // The root is opened once, as itself, and must be the fixed folder: where Windows is not on
     // drive C any user may make the install directory, or C:\Program Files (x86) above it, a
     // junction to whatever the elevated walk should not empty.
@@ -266,13 +277,29 @@ void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls)
         LogMessage(kTreeRootIsLinkRecord, path);
         return;
     }
-    if (FolderFitsTheRecords(path)) DeleteOpenedTree(root, path, calls);
+    // Handed over before the walk begins: a walk that never ends still leaves the run the folder
+    // it checked, for the removal after the run's end.
+    InterlockedExchangePointer(checkedRoot, root);
+    if (FolderFitsTheRecords(path)) DeleteOpenedTree(root, path, kSpareLogAndDotEntries, calls);
     else LogMessage(kTreeTooLongRecord, path);
-    CloseHandle(root);
 }
 
-void CleanUpPackageFiles(const InstallPaths* paths)
+void RemoveTreeThroughHandle(HANDLE root, const TreeWalkCalls* calls)
+{
+    // Listed through a fresh open of the same folder: the handle handed down shares its listing's
+    // place with the clean-up's walk, which has already read it to its end (Wine 8 goes on from
+    // there even when asked to start again).
+    HANDLE folder;
+    if (OpenEntryAsItself(root, L"", 0, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                          FILE_DIRECTORY_FILE, &folder) != 0)
+        return;
+    if (!IsOpenedLink(folder) && OpenedFileId(folder) == OpenedFileId(root))
+        DeleteOpenedTree(folder, "", kSpareNothing, calls);
+    CloseHandle(folder);
+}
+
+void CleanUpPackageFiles(const InstallPaths* paths, HANDLE* checkedInstallDir)
 {
     CheckAndDeleteFile(paths->serviceLogPath);
-    DeleteDirectoryTree(paths->installDir, &kSystemTreeWalkCalls);
+    DeleteDirectoryTree(paths->installDir, &kSystemTreeWalkCalls, checkedInstallDir);
 }

@@ -1,14 +1,21 @@
 // File clean-up: the service log and the contents of the install directory.
-//   CleanUpPackageFiles(paths) the clean-up stage: the service log, then the install tree
+//   CleanUpPackageFiles(paths, &checkedInstallDir)
+//                              the clean-up stage: the service log, then the install tree
 //   CheckAndDeleteFile(path)   1 when the file was deleted or did not exist, 0 otherwise
 //   HasLogExtension(path)      true when the path ends in ".log" (case-sensitive)
-//   DeleteDirectoryTree(path, calls)
+//   DeleteDirectoryTree(path, calls, &checkedRoot)
 //                              depth-first removal that spares ".log" entries, dot entries and
 //                              the targets of links (the tree's root included: a root that is a
 //                              link, or that a link above it leads elsewhere, is not walked; only
 //                              a link itself may go), and never cuts an over-long path short.
 //                              It walks by the wide names on the disk, each entry opened relative
-//                              to its folder's handle and deleted through its own
+//                              to its folder's handle and deleted through its own. checkedRoot
+//                              gets the root it opened and checked (before the walk begins), for
+//                              the caller to hold and close; NULL when the root was not walked
+//   RemoveTreeThroughHandle(root, calls)
+//                              the same walk below an open folder sparing nothing (dot names and
+//                              ".log" entries go too), then the folder itself: what remains of
+//                              the install directory after the run's end
 //   TreeWalkCalls              the walk's opening of an entry, replaceable so that a test can
 //                              change the tree at that moment; kSystemTreeWalkCalls the real one
 //   IsSparedEntryName(name, chars)
@@ -53,7 +60,8 @@ extern const TreeWalkCalls kSystemTreeWalkCalls;
 // ANSI code page (UTF-8), and its NUL.
 enum { kRecordNameSize = 768 };
 
-void CleanUpPackageFiles(const InstallPaths* paths);
-void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls);
+void CleanUpPackageFiles(const InstallPaths* paths, HANDLE* checkedInstallDir);
+void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls, HANDLE* checkedRoot);
+void RemoveTreeThroughHandle(HANDLE root, const TreeWalkCalls* calls);
 bool IsSparedEntryName(const wchar_t* name, size_t chars);
 bool NameForRecord(const wchar_t* name, size_t chars, char* out, size_t outSize);

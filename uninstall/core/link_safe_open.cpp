@@ -33,10 +33,28 @@ NtStatus OpenEntryAsItself(HANDLE parent, const wchar_t* name, size_t chars, ACC
     IO_STATUS_BLOCK io;
     // Sharing read, write and delete, as a lister does: the walk must not lock out whoever else
     // holds an entry, and a file held without delete sharing refuses this open, so it is passed
-    // over as before.
-    return NtCreateFile(entry, access | SYNCHRONIZE, &attributes, &io, NULL, 0,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
-                        options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, NULL, 0);
+    // over as before. Any user who may read a file may take a batch oplock on it and never
+    // acknowledge its break, and an open that conflicts with it waits for that acknowledgment
+    // for ever; so the open completes at once, and one that the oplock's break answered is
+    // closed again and refused (OpenedOrRefused), as an entry that cannot be opened.
+    NtStatus status = NtCreateFile(entry, access | SYNCHRONIZE, &attributes, &io, NULL, 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
+                                   options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
+                                       FILE_COMPLETE_IF_OPLOCKED,
+                                   NULL, 0);
+    return OpenedOrRefused(status, entry);
+}
+
+NtStatus OpenedOrRefused(NtStatus status, HANDLE* entry)
+{
+    // A success code: the handle is real, and whoever holds the oplock is still being asked.
+    if (status == kStatusOplockBreakInProgress) {
+        if (*entry) CloseHandle(*entry);
+        *entry = NULL;
+        return status;
+    }
+    if (status != 0) *entry = NULL;
+    return status;
 }
 
 bool IsOpenedLink(HANDLE handle)

@@ -3,8 +3,13 @@
 //   OpenEntryAsItself(parent, name, chars, access, disposition, options, &entry)
 //                           NtCreateFile of the entry `name` (wide, `chars` long) of the open
 //                           folder `parent` (or of an NT path when parent is NULL), a link opened
-//                           as the link, sharing read, write and delete; an NTSTATUS. An empty
-//                           name opens the folder `parent` itself again
+//                           as the link, sharing read, write and delete, never waiting for an
+//                           oplock's break; an NTSTATUS (kStatusOplockBreakInProgress: refused,
+//                           nothing left open). An empty name opens the folder `parent` itself
+//                           again
+//   OpenedOrRefused(status, &entry)
+//                           what an open's NTSTATUS leaves: the entry only on 0; an open that an
+//                           oplock's break answered is closed and refused
 //   OpenFixedFolder(path, access, &folder)
 //                           the folder at the fixed ANSI path, opened as itself and checked to be
 //                           the folder that path names: kFolderOpened, kFolderMissing (not
@@ -29,6 +34,10 @@
 
 typedef LONG NtStatus;
 
+// An open asked to complete at once on a file someone holds an oplock on, while its holder is
+// asked to let go (a success code, with a handle).
+const NtStatus kStatusOplockBreakInProgress = (NtStatus)0x00000108;
+
 enum {
     kFolderOpened = 0,
     kFolderMissing = -1,
@@ -38,6 +47,7 @@ enum {
 
 NtStatus OpenEntryAsItself(HANDLE parent, const wchar_t* name, size_t chars, ACCESS_MASK access,
                            ULONG disposition, ULONG options, HANDLE* entry);
+NtStatus OpenedOrRefused(NtStatus status, HANDLE* entry);
 int OpenFixedFolder(const char* path, ACCESS_MASK access, HANDLE* folder);
 bool IsOpenedLink(HANDLE handle);
 LONGLONG OpenedFileId(HANDLE handle);

@@ -37,7 +37,7 @@ const RunHooks kSystemRunHooks = {
     .cleanUpFiles = CleanUpPackageFiles,
     .getMessage = GetMessageA,
     .devicesAndPackages = &kSystemDevicesAndPackagesCalls,
-    .scriptFolder = &kSystemFreshFolderCalls,
+    .selfRemoval = &kSystemSelfRemovalCalls,
     .redirectionGuard = &kSystemRedirectionGuardCalls,
     .uninstallNotice = &kSystemUninstallNoticeCalls,
     .registryCleanup = &kSystemRegistryCleanupCalls,
@@ -47,11 +47,25 @@ const RunHooks kSystemRunHooks = {
 // The run's hooks; set before any thread of the run starts.
 static const RunHooks* sHooks = &kSystemRunHooks;
 
+// The clean-up stage's thread takes its argument through a fixed signature, and may still run
+// when the run ends past its bound: so the install directory it checked is handed back here,
+// where the hand-off finds it, and held open until the hand-off.
+struct CleanupStage {
+    const InstallPaths* paths;
+    HANDLE checkedInstallDir;
+};
+static CleanupStage sCleanup = {NULL, NULL};
+
 // The run's last step, whoever takes it: the script, then the end, at once when a thread was
 // left inside a stage past its bound.
 static void HandOff(bool threadLeftRunning, UINT exitCode)
 {
-    LaunchSelfRemoval(&gInstallPaths, sHooks->scriptFolder);
+    HANDLE checked = InterlockedExchangePointer(&sCleanup.checkedInstallDir, NULL);
+    LaunchSelfRemoval(checked, sHooks->selfRemoval);
+    // The script and the remover hold their own copies now. The folder goes only with its last
+    // handle, and this one is not needed again: a walk still stuck past its bound is in a call
+    // that never returns, and the run ends right here.
+    if (checked) CloseHandle(checked);
     if (threadLeftRunning) sHooks->endWithThreadRunning(exitCode);
 }
 
@@ -95,9 +109,10 @@ static int RunHereWithin(InlineStage* stage, DWORD boundMs)
     return stage->state;
 }
 
-static DWORD WINAPI CleanUpFilesStage(void* paths)
+static DWORD WINAPI CleanUpFilesStage(void* argument)
 {
-    sHooks->cleanUpFiles((const InstallPaths*)paths);
+    CleanupStage* stage = (CleanupStage*)argument;
+    sHooks->cleanUpFiles(stage->paths, &stage->checkedInstallDir);
     return 0;
 }
 
@@ -115,9 +130,11 @@ int PrepareUninstall(InstallPaths* paths)
     // while this thread waits for it, and no other, within its bound: until then it is the only
     // thread at work, as if this one ran it. Past the bound the run goes on beside it, the window
     // is shown and the removals run, and the run ends through the end door.
-    HANDLE cleanup = sHooks->startThread(CleanUpFilesStage, paths);
+    sCleanup.paths = paths;
+    sCleanup.checkedInstallDir = NULL;
+    HANDLE cleanup = sHooks->startThread(CleanUpFilesStage, &sCleanup);
     if (!cleanup) {
-        sCleanupHere.argument = paths;
+        sCleanupHere.argument = &sCleanup;
         return RunHereWithin(&sCleanupHere, sHooks->bounds.fileCleanupMs) == kStageDone
                    ? kPrepared
                    : kRunEndedInPreparation;

@@ -8,7 +8,7 @@
 //   RunHooks                  the system calls whose failure the run must survive, the file
 //                             clean-up stage and the process's end past a bound, the call
 //                             records of the modules the run hands them to (devices and
-//                             packages, the script's fresh folder, RedirectionGuard, the
+//                             packages, the self-removal's folder and remover, RedirectionGuard, the
 //                             uninstall notice, the registry clean-up), replaceable so that a
 //                             test can make them fail, hang or be watched, and the bounds the
 //                             run hands its waits, which a test shortens; kSystemRunHooks the
@@ -29,6 +29,7 @@
 #include "core/install_paths.h"
 #include "core/protected_folder.h"
 #include "core/redirection_guard.h"
+#include "core/self_removal.h"
 #include "core/time_limits.h"
 #include "core/uninstall_notice.h"
 #include "driver/devices_and_packages.h"
@@ -45,13 +46,13 @@ struct RunHooks {
     // Ends this process at once, past a bound with a thread still inside a stage.
     void (*endWithThreadRunning)(UINT exitCode);
     // As CleanUpPackageFiles (core/file_cleanup.h): the stage the preparation bounds.
-    void (*cleanUpFiles)(const InstallPaths* paths);
+    void (*cleanUpFiles)(const InstallPaths* paths, HANDLE* checkedInstallDir);
     // As GetMessageA: the message loop's.
     GetMessageFunction getMessage;
     // The worker's devices and packages (driver/devices_and_packages.h).
     const DevicesAndPackagesCalls* devicesAndPackages;
-    // The self-removal script's fresh folder (core/protected_folder.h).
-    const FreshFolderCalls* scriptFolder;
+    // The self-removal script's fresh folder and the remover's image (core/self_removal.h).
+    const SelfRemovalCalls* selfRemoval;
     // Where RedirectionGuard's switch is found (core/redirection_guard.h).
     const RedirectionGuardCalls* redirectionGuard;
     // The uninstall notice's wait for an ack (core/uninstall_notice.h).

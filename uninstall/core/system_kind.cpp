@@ -87,20 +87,26 @@ bool FormatHelperCommandLine(char* commandLine, size_t size, const char* program
     return false;
 }
 
-bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem)
+const char* ArgumentsAfterProgram(const char* commandLine)
 {
-    if (!commandLine) return false;
+    if (!commandLine) return NULL;
     // The program comes first, quoted as the uninstaller quotes it, or as one bare word.
     const char* rest = commandLine;
     if (*rest == '"') {
         rest = strchr(rest + 1, '"');
-        if (!rest) return false;
+        if (!rest) return NULL;
         ++rest;
     } else {
         while (*rest && *rest != ' ' && *rest != '\t') ++rest;
     }
-    if (*rest != ' ') return false;
-    ++rest;
+    if (*rest != ' ') return NULL;
+    return rest + 1;
+}
+
+bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem)
+{
+    const char* rest = ArgumentsAfterProgram(commandLine);
+    if (!rest) return false;
     // Byte for byte: lstrcmpA compares as words, and ignores the hyphen.
     if (strcmp(rest, kHelper64BitWord) == 0) *is64BitSystem = true;
     else if (strcmp(rest, kHelper32BitWord) == 0) *is64BitSystem = false;

@@ -17,6 +17,8 @@
 //                                       that bitness, read back by the helper; false when the word
 //                                       is missing, unknown or followed by anything
 //   kHelper64BitWord, kHelper32BitWord  the two words
+//   ArgumentsAfterProgram(commandLine)  what follows the program (quoted, or one bare word) and
+//                                       the one space after it; NULL when nothing does
 #pragma once
 #include <windows.h>
 #include <stddef.h>
@@ -34,3 +36,4 @@ constexpr char kHelper32BitWord[] = "/install-paths:32-bit";
 
 bool FormatHelperCommandLine(char* commandLine, size_t size, const char* program, bool is64BitSystem);
 bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem);
+const char* ArgumentsAfterProgram(const char* commandLine);

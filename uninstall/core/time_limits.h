@@ -11,6 +11,8 @@
 //   kNoticeAckSleepMs, kNoticeAckSleepCount
 //                                the uninstall notice's wait for a reader's ack
 //   kSelfRemovalPauseSeconds     the self-removal script's pause before it removes anything
+//   kRemoverExitWaitMs, kRemoverWalkMs
+//                                the remover's wait for the uninstaller's end, and its walk's bound
 //   kProgressPollMs, kProgressStepPauseMs
 //                                the animation's look at the worker's step, its pause per percent
 #pragma once
@@ -50,6 +52,11 @@ constexpr int kNoticeAckSleepCount = 2;
 
 // The uninstaller has exited and let go of its own file before the script removes the install tree.
 constexpr DWORD kSelfRemovalPauseSeconds = 2;
+
+// The remover waits for the uninstaller's end, which comes a moment after the script starts: a
+// minute is far past it. Then it removes what is left within the file clean-up's own bound.
+constexpr DWORD kRemoverExitWaitMs = 60 * 1000;
+constexpr DWORD kRemoverWalkMs = kProductWaitBounds.fileCleanupMs;
 
 // The bar follows the worker's step within a frame, and is seen to climb (100 steps, 0.2 s).
 constexpr DWORD kProgressPollMs = 10;
