@@ -92,7 +92,8 @@ cmake -S "$src" --preset i686 -B "$work/i686" -DUNINSTALL_NATIVE_HELPER_IMAGE="$
 cmake --build "$work/i686" --target uninstall_remover -j"$jobs"
 if [ "$signing" = 1 ]; then
     mkdir "$work/signed-remover"
-    sign "$work/i686/uninstall/uninstall_remover.exe" "$work/signed-remover/uninstall_remover.exe" "the remover"
+    sign "$work/i686/uninstall/remover/uninstall_remover.exe" "$work/signed-remover/uninstall_remover.exe" \
+        "the remover"
     cmake -S "$src" -B "$work/i686" -DUNINSTALL_REMOVER_IMAGE="$work/signed-remover/uninstall_remover.exe" >/dev/null
 fi
 

@@ -330,12 +330,22 @@ TEST(LogRefusals, OplockOnTheLogRefusesTheRecordAtOnce)
     EXPECT_EQ((std::vector<std::string>{"before\n"}), LogRecordTexts(path));
 }
 
-// More refusals than are kept: every one is counted, the first ones kept whole.
+// More refusals than are kept: every one is counted, the first ones kept whole. Records lost
+// while the log's folder is not there at all are no refusal: the log is not there to take them.
 TEST(LogRefusals, EveryRefusalIsCountedTheFirstOnesKept)
 {
     snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", "C:\\no such folder\\install_log.txt");
+    const LONG beforeMissing = RefusedRecordCount();
+    LogMessage("no log to take it\n");
+    EXPECT_EQ(beforeMissing, RefusedRecordCount());
+
+    std::string path = LogPathForTest("refused_many");
+    LogMessage("before\n");
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
     const LONG before = RefusedRecordCount();
     for (int record = 0; record < kKeptRefusedRecords + 5; ++record) LogMessage("lost %d\n", record);
+    CloseHandle(reader);
     EXPECT_EQ(before + kKeptRefusedRecords + 5, RefusedRecordCount());
     ASSERT_LT(before, kKeptRefusedRecords) << "earlier cases refused too many to see the slots";
     EXPECT_STREQ("lost 0\n", gRefusedRecords.kept[before]);

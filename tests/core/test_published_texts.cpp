@@ -12,6 +12,7 @@
 #include "core/file_cleanup.h"
 #include "core/install_paths.h"
 #include "core/native_helper.h"
+#include "core/run_outcome.h"
 #include "core/run_sequence.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
@@ -102,6 +103,15 @@ const TextRow kTextRows[] = {
     ROW(kDeviceRemovedRecord),
     ROW(kDeviceNotRemovedRecord),
     ROW(kEnumerationFailedRecord),
+    ROW(kDeviceNeedsRestartRecord),
+    // The run's outcome
+    ROW(kRunOutcomeSource),
+    ROW(kRunOutcomeSummaryFormat),
+    ROW(kRunOutcomeRefusedFormat),
+    ROW(kRunOutcomeRestartText),
+    ROW(kRunOutcomeNoRestartText),
+    ROW(kRunOutcomeMoreFailuresFormat),
+    ROW(kOutcomeFileName),
     // Devices and packages
     ROW(kNativeHelperUnusableRecord),
     // Driver-package removal
@@ -175,6 +185,12 @@ TEST(PublishedTexts, TheHardwareIdsAreThePublishedOnes)
 {
     ROWS(kAdapterIds);
     ROWS(kHardwareIdFormats);
+}
+
+TEST(PublishedTexts, TheOutcomeEventIdsAreThePublishedOnes)
+{
+    EXPECT_EQ(published::kRunOutcomeCleanEventId, kRunOutcomeCleanEventId);
+    EXPECT_EQ(published::kRunOutcomeWarningEventId, kRunOutcomeWarningEventId);
 }
 
 TEST(PublishedTexts, TheUninstallEntriesAreThePublishedOnes)

@@ -192,12 +192,15 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
 {
     for (bool window : {false, true}) {
         SCOPED_TRACE(window ? "with the window" : "without the window");
-        // The last case's script must not remove the install directory during this one.
-        ASSERT_GE(WaitUntilGone({WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"}, 60000), 0)
-            << "the last script never ended";
         // The run's log is the install directory's; a spared .log keeps the folder through the
         // clean-up, so that the record has somewhere to go.
         FillInstallPaths(&gInstallPaths, Is64BitSystem());
+        // The last case's removal must not take the install directory during this one: it goes
+        // once the script's interpreter, which holds it for the remover, has ended, a moment
+        // after the script's folder.
+        std::vector<std::string> lastRun = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
+        if (window) lastRun.push_back(gInstallPaths.installDir);
+        ASSERT_GE(WaitUntilGone(lastRun, 60000), 0) << "the last run's removal never ended";
         ASSERT_TRUE(MakeDirectories(gInstallPaths.installDir));
         ASSERT_TRUE(WriteWholeFile(std::string(gInstallPaths.installDir) + "\\keep.log", "kept"));
         DeleteFileA(gInstallPaths.logPath);

@@ -224,11 +224,11 @@ TEST(RunHiddenCommand, ToolThatCannotStartIsReportedAsNotStarted)
 {
     std::string log = LogPathForTest("hidden_missing");
     const DWORD bound = kProductWaitBounds.toolRunMs;
-    EXPECT_EQ(kToolNotStarted, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x", bound));
-    EXPECT_EQ(kToolNotStarted, RunHiddenCommand(std::string(300, 'x').c_str(), "x", bound));
+    EXPECT_EQ(kToolNotStarted, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x", bound, NULL));
+    EXPECT_EQ(kToolNotStarted, RunHiddenCommand(std::string(300, 'x').c_str(), "x", bound, NULL));
     EXPECT_EQ(Strings(2, kToolNotStartedRecord), LogRecordTexts(log));
     DeleteFileA(kToolCallsPath);
-    EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T", bound));
+    EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T", bound, NULL));
     std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ("TASKKILL /F /IM nothing_here.exe /T", calls[0].commandLine);
@@ -243,9 +243,9 @@ TEST(RunHiddenCommand, StopsOnlyWhatOutlivesItsBound)
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "500");
 
     EXPECT_EQ(kToolRan,
-              RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T", kShortToolBoundMs))
+              RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T", kShortToolBoundMs, NULL))
         << "a tool that ends within its bound is not stopped";
-    EXPECT_EQ(kToolStopped, RunHiddenCommand("taskkill.exe", hanging, kShortToolBoundMs));
+    EXPECT_EQ(kToolStopped, RunHiddenCommand("taskkill.exe", hanging, kShortToolBoundMs, NULL));
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices.h"
+#include "core/run_outcome.h"
 #include "driver/device_removal.h"
 #include "install_log.h"
 #include "machine_policy.h"
@@ -29,6 +30,7 @@ struct Faults {
     bool propertySizeNeverFits = false;
     bool propertyFirstAnswerTooSmall = false;
     bool removalFails = false;
+    bool restartNeeded = false;     // a removed node's install parameters ask for a restart
 } gFaults;
 
 int gPropertyCalls = 0, gDestroyCalls = 0;
@@ -61,10 +63,20 @@ BOOL WINAPI EnumDeviceInfo(HDEVINFO devices, DWORD index, PSP_DEVINFO_DATA node)
     return SetupDiEnumDeviceInfo(devices, index, node);
 }
 
+// The two adapter nodes this suite plants; the machine's own nodes read as they are.
+bool IsPlantedAdapter(HDEVINFO devices, PSP_DEVINFO_DATA node)
+{
+    char id[MAX_PATH] = "";
+    return SetupDiGetDeviceInstanceIdA(devices, node, id, sizeof id, NULL) &&
+           (lstrcmpiA(id, kAdapter) == 0 || lstrcmpiA(id, kDoubleAdapter) == 0);
+}
+
 BOOL WINAPI GetProperty(HDEVINFO devices, PSP_DEVINFO_DATA node, DWORD property, PDWORD type,
                         PBYTE buffer, DWORD size, PDWORD required)
 {
     int call = ++gPropertyCalls;
+    if (!IsPlantedAdapter(devices, node))
+        return SetupDiGetDeviceRegistryPropertyA(devices, node, property, type, buffer, size, required);
     if (gFaults.propertyError && (buffer || !gFaults.propertyFailsOnlyWithBuffer)) {
         if (required) *required = 64;
         SetLastError(gFaults.propertyError);
@@ -98,8 +110,16 @@ BOOL WINAPI DestroyList(HDEVINFO devices)
     return SetupDiDestroyDeviceInfoList(devices);
 }
 
+// Windows answers a removed node's install parameters from the set; Wine's answer fails there.
+BOOL WINAPI GetInstallParams(HDEVINFO devices, PSP_DEVINFO_DATA node, PSP_DEVINSTALL_PARAMS_A params)
+{
+    if (!gFaults.restartNeeded) return SetupDiGetDeviceInstallParamsA(devices, node, params);
+    params->Flags = DI_NEEDREBOOT;
+    return TRUE;
+}
+
 const DeviceSetupCalls kFaultyCalls = {GetClassDevs, EnumDeviceInfo, GetProperty, RemoveDevice,
-                                       DestroyList};
+                                       DestroyList, GetInstallParams};
 
 const int kAny = -1;
 
@@ -127,6 +147,7 @@ Faults SizeNeverFits() { Faults f; f.propertySizeNeverFits = true; return f; }
 Faults FirstAnswerTooSmall() { Faults f; f.propertyFirstAnswerTooSmall = true; return f; }
 Faults EnumerationFails(DWORD error) { Faults f; f.enumFailsAt = 0; f.enumError = error; return f; }
 Faults RemovalFails() { Faults f; f.removalFails = true; return f; }
+Faults RestartNeeded() { Faults f; f.restartNeeded = true; return f; }
 
 void PrintTo(const DeviceFaultRow& row, std::ostream* out)
 {
@@ -135,14 +156,15 @@ void PrintTo(const DeviceFaultRow& row, std::ostream* out)
 
 const DeviceFaultRow kDeviceFaultRows[] = {
     {"NoDeviceSetIsRecordedAndGivesZero", NoDeviceSet(), 0, {kNoDeviceSetRecord}, 0, 0, true, true},
-    // The first node's read fails: no further node is read.
-    {"PropertyReadFailureEndsTheEnumeration", PropertyError(ERROR_ACCESS_DENIED, false),
-     ERROR_ACCESS_DENIED, {kPropertyReadFailedRecord}, 1, 1, true, true},
-    {"PropertyReadFailureAfterTheSizeQueryEndsTheEnumeration", PropertyError(ERROR_GEN_FAILURE, true),
-     ERROR_GEN_FAILURE, {kPropertyReadFailedRecord}, 2, 1, true, true},
-    // One size query, one read with the size given, then stop.
-    {"SizeThatNeverFitsEndsInsteadOfLooping", SizeNeverFits(), ERROR_INSUFFICIENT_BUFFER,
-     {kPropertyReadFailedRecord}, 2, 1, true, true},
+    // Each adapter node's read fails: each is recorded and stays, and the scan goes on to the
+    // end of the set.
+    {"PropertyReadFailureIsThatNodesAndTheScanGoesOn", PropertyError(ERROR_ACCESS_DENIED, false),
+     ERROR_NO_MORE_ITEMS, {kPropertyReadFailedRecord, kPropertyReadFailedRecord}, kAny, 1, true, true},
+    {"PropertyReadFailureAfterTheSizeQueryIsThatNodes", PropertyError(ERROR_GEN_FAILURE, true),
+     ERROR_NO_MORE_ITEMS, {kPropertyReadFailedRecord, kPropertyReadFailedRecord}, kAny, 1, true, true},
+    // One size query, one read with the size given, then the next node.
+    {"SizeThatNeverFitsEndsInsteadOfLooping", SizeNeverFits(), ERROR_NO_MORE_ITEMS,
+     {kPropertyReadFailedRecord, kPropertyReadFailedRecord}, kAny, 1, true, true},
     // The double adapter matches twice: removed once, and the second attempt fails.
     {"GrowingPropertyIsReadAgainAtItsNewSize", FirstAnswerTooSmall(), ERROR_NO_MORE_ITEMS,
      {kDeviceRemovedRecord, kDeviceRemovedRecord, kDeviceNotRemovedRecord}, kAny, 1, false, false},
@@ -153,6 +175,12 @@ const DeviceFaultRow kDeviceFaultRows[] = {
     {"EnumerationWithoutErrorCodeIsNotAnError", EnumerationFails(0), 0, {}, 0, 1, true, true},
     {"FailedRemovalIsRecordedForEveryMatchAndTheNodeStays", RemovalFails(), ERROR_NO_MORE_ITEMS,
      std::vector<std::string>(3, kDeviceNotRemovedRecord), kAny, 1, true, true},
+    // A node whose driver could not be unloaded goes at the next restart: each such removal says
+    // so (the double adapter's second match finds it gone).
+    {"RemovalThatNeedsARestartIsRecorded", RestartNeeded(), ERROR_NO_MORE_ITEMS,
+     {kDeviceRemovedRecord, kDeviceNeedsRestartRecord, kDeviceRemovedRecord, kDeviceNeedsRestartRecord,
+      kDeviceNotRemovedRecord},
+     kAny, 1, false, false},
 };
 
 }  // namespace
@@ -172,8 +200,10 @@ TEST_P(DeviceFaults, PhaseEndsAsRecorded)
                                  {"USB\\VID_3A5C&PID_8A63&REV_0300", "USB\\VID_3A5C&PID_8A63&REV_0200"}));
     std::string log = LogPathForTest("device_faults");
     gFaults = row.faults;
+    const LONG restartsBefore = gRunOutcome.counts[kRestartsNeeded];
 
     EXPECT_EQ(row.result, RemoveAdapterDevices(&kFaultyCalls));
+    EXPECT_EQ(row.faults.restartNeeded ? 2 : 0, gRunOutcome.counts[kRestartsNeeded] - restartsBefore);
 
     EXPECT_EQ(row.records, LogRecordTexts(log));
     if (row.propertyCalls != kAny) {
@@ -247,10 +277,12 @@ const VanishingRow kVanishingRows[] = {
     // Windows' answer: each interface is passed over without a record, and the scan goes on.
     {"VanishedNodesArePassedOver", ERROR_NO_SUCH_DEVINST, ERROR_NO_MORE_ITEMS,
      {kDeviceRemovedRecord, kDeviceRemovedRecord}, 3, false},
-    // Any other answer is a failed read: the scan ends at the first interface, with its record.
-    // ERROR_KEY_DELETED is what Wine itself answers there.
-    {"OtherReadFailureStillEndsTheScan", ERROR_KEY_DELETED, ERROR_KEY_DELETED,
-     {kDeviceRemovedRecord, kPropertyReadFailedRecord}, 1, true},
+    // Any other answer is a failed read of that node, with its record, and the scan goes on to
+    // the second adapter. ERROR_KEY_DELETED is what Wine itself answers there.
+    {"OtherReadFailureIsRecordedAndTheScanGoesOn", ERROR_KEY_DELETED, ERROR_NO_MORE_ITEMS,
+     {kDeviceRemovedRecord, kPropertyReadFailedRecord, kPropertyReadFailedRecord, kPropertyReadFailedRecord,
+      kDeviceRemovedRecord},
+     3, false},
 };
 
 }  // namespace

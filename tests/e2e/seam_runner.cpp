@@ -12,6 +12,9 @@
 // or with every fresh folder name a same-user program could predict from the process id and
 // the tick already taken (the helper's and the script's folders alike):
 //   seam_runner --names-squatted
+// With --outcome-to PATH (last on its command line) the run's outcome event, as it goes to the
+// system's event log, is also written to PATH: its type and ID on the first line, then each
+// string on a line of its own (Wine's event log is a stub with nothing to read back).
 // Installed in place of uninstall.exe, it runs the real run sequence on the installed machine;
 // the 32-bit build's runs as the WOW64 process the shipped file is.
 #include <windows.h>
@@ -19,12 +22,34 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "core/protected_folder.h"
 #include "core/run_sequence.h"
 #include "driver/devices_and_packages.h"
 #include "failing_run_hooks.h"
 #include "test_support.h"
 #include "vanishing_devices.h"
+
+namespace {
+
+const char* gOutcomePath = NULL;
+
+BOOL WINAPI ReportAndWrite(HANDLE log, WORD type, WORD category, DWORD eventId, PSID user, WORD count,
+                           DWORD dataSize, LPCSTR* strings, LPVOID data)
+{
+    std::string text = Formatted("%u %lu\n", (unsigned)type, eventId);
+    for (WORD i = 0; i < count; ++i) {
+        text += strings[i];
+        if (text.back() != '\n') text += '\n';
+    }
+    WriteWholeFile(gOutcomePath, text);
+    return ReportEventA(log, type, category, eventId, user, count, dataSize, strings, data);
+}
+
+const RunOutcomeCalls kWrittenOutcomeCalls = {RegisterEventSourceA, ReportAndWrite, DeregisterEventSource};
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
 {
@@ -56,5 +81,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         hooks.selfRemoval = &selfRemoval;
     }
     hooks.devicesAndPackages = &removals;
+    const char* outcome = strstr(commandLine, "--outcome-to ");
+    if (outcome) {
+        gOutcomePath = outcome + strlen("--outcome-to ");
+        hooks.runOutcome = &kWrittenOutcomeCalls;
+    }
     return RunUninstall(instance, showCommand, &hooks);
 }

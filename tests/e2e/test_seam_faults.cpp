@@ -268,3 +268,176 @@ TEST(Faults, NodesThatVanishDuringTheScan)
     after.deviceNodes.keptPlanted += otherInterfaces;
     ExpectPackageGone(after);
 }
+
+// ---- the run's outcome, as its event says it ----
+
+namespace {
+
+const char kOutcomePath[] = "C:\\tests\\outcome_event.txt";
+
+struct OutcomeEvent {
+    bool read = false;
+    unsigned type = 0;
+    unsigned long id = 0;
+    std::vector<std::string> strings;
+    // The summary's counts, in its format's order; all -1 when it does not read as that format.
+    long services[2] = {-1, -1}, files[2] = {-1, -1}, nodes[2] = {-1, -1}, packages[2] = {-1, -1}, registry = -1;
+    std::string Described() const
+    {
+        std::string text = Formatted("type %u, id %lu:\n", type, id);
+        for (const std::string& line : strings) text += "  " + line + "\n";
+        return text;
+    }
+};
+
+// What the seam runner wrote of the event it handed to the event log (--outcome-to).
+OutcomeEvent ReadOutcomeEvent()
+{
+    OutcomeEvent event;
+    std::string text;
+    if (!ReadWholeFile(kOutcomePath, &text)) return event;
+    size_t start = 0;
+    std::vector<std::string> lines;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (lines.empty() || sscanf(lines[0].c_str(), "%u %lu", &event.type, &event.id) != 2) return event;
+    event.strings.assign(lines.begin() + 1, lines.end());
+    event.read = true;
+    if (!event.strings.empty() &&
+        sscanf(event.strings[0].c_str(), published::kRunOutcomeSummaryFormat, &event.services[0], &event.services[1],
+               &event.files[0], &event.files[1], &event.nodes[0], &event.nodes[1], &event.packages[0],
+               &event.packages[1], &event.registry) != 9)
+        event.registry = -1;
+    return event;
+}
+
+long CountRecords(const std::vector<LogRecord>& records, const std::string& head)
+{
+    return (long)std::count_if(records.begin(), records.end(),
+                               [&](const LogRecord& record) { return record.text.compare(0, head.size(), head) == 0; });
+}
+
+std::string OutcomeArgument()
+{
+    DeleteFileA(kOutcomePath);
+    return std::string("--outcome-to ") + kOutcomePath;
+}
+
+}  // namespace
+
+class OutcomeEvents : public ::testing::TestWithParam<const char*> {};
+MACHINE_POLICY("Outcome/OutcomeEvents", "prefix:own");
+
+// The installed machine's run, as the x86_64 build (removals in-process) and as the 32-bit build
+// on this 64-bit machine (removals in the native helper, whose part crosses in its outcome
+// file): one information event whose summary says what the machine lost, the three services
+// stopped and deleted, every adapter node and package the log says went, both registry
+// entries, nothing refused and no restart.
+TEST_P(OutcomeEvents, InstalledMachineReportsWhatWentAndNothingLeft)
+{
+    MachineOptions options = InstalledOptions();
+    options.uninstallerSource = std::string(GetParam()) == "wow64" ? I686FixturePath("seam_runner.exe")
+                                                                     : FixturePath("seam_runner.exe");
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
+
+    UninstallRun run = RunInstalled(OutcomeArgument(), kSystemDir);
+    ExpectCleanExit(run);
+    OutcomeEvent event = ReadOutcomeEvent();
+    ASSERT_TRUE(event.read) << "no event was reported";
+    SCOPED_TRACE(event.Described());
+    std::vector<LogRecord> records = Records(run.log);
+    const long nodes = CountRecords(records, published::kDeviceRemovedRecord);
+    const long packages = CountRecords(records, "Uninstall ");
+    ASSERT_GT(nodes, 0) << "the run removed no node";
+
+    EXPECT_EQ((unsigned)EVENTLOG_INFORMATION_TYPE, event.type);
+    EXPECT_EQ(published::kRunOutcomeCleanEventId, event.id);
+    EXPECT_EQ(3, event.services[0]);
+    EXPECT_EQ(3, event.services[1]);
+    EXPECT_GT(event.files[0], 0);
+    EXPECT_EQ(nodes, event.nodes[0]);
+    EXPECT_EQ(0, event.nodes[1]);
+    EXPECT_EQ(3, packages);
+    EXPECT_EQ(packages, event.packages[0]);
+    EXPECT_EQ(0, event.packages[1]);
+    EXPECT_EQ(2, event.registry);
+    EXPECT_EQ((std::vector<std::string>{event.strings[0], Formatted(published::kRunOutcomeRefusedFormat, 0l),
+                                        published::kRunOutcomeNoRestartText}),
+              event.strings);
+    ExpectMachineUninstalled(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcome, OutcomeEvents, ::testing::Values("x86_64", "wow64"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+MACHINE_POLICY("Outcome.RemovalsPastTheirBoundAreAWarning", "prefix:own");
+
+// Removals that never end: a warning whose failure record is the bound's, with no node or
+// package removed.
+TEST(Outcome, RemovalsPastTheirBoundAreAWarning)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
+    UninstallRun run = RunInstalled("--removals-hang --worker-bound-ms 5000 " + OutcomeArgument(), kSystemDir);
+    ExpectCleanExit(run);
+    OutcomeEvent event = ReadOutcomeEvent();
+    ASSERT_TRUE(event.read) << "no event was reported";
+    SCOPED_TRACE(event.Described());
+
+    EXPECT_EQ((unsigned)EVENTLOG_WARNING_TYPE, event.type);
+    EXPECT_EQ(published::kRunOutcomeWarningEventId, event.id);
+    EXPECT_EQ(0, event.nodes[0]);
+    EXPECT_EQ(0, event.packages[0]);
+    EXPECT_EQ(3, event.services[1]);
+    ASSERT_GE(event.strings.size(), 4u);
+    EXPECT_EQ(1, std::count(event.strings.begin() + 3, event.strings.end(),
+                            std::string(published::kRemovalsUnfinishedRecord).substr(
+                                0, strlen(published::kRemovalsUnfinishedRecord) - 1)));
+}
+
+MACHINE_POLICY("Outcome.EmptyMachineReportsNothingRemoved", "prefix:own");
+
+// Nothing of the package on the machine: an information event that says nothing was removed.
+// (The log is not there to take any record: that is no refusal.)
+TEST(Outcome, EmptyMachineReportsNothingRemoved)
+{
+    UninstallRun run = RunInstalledUninstaller(FixturePath("seam_runner.exe"), OutcomeArgument(), kSystemDir,
+                                               kUninstallRunBoundMs);
+    ExpectCleanExit(run);
+    OutcomeEvent event = ReadOutcomeEvent();
+    ASSERT_TRUE(event.read) << "no event was reported";
+    SCOPED_TRACE(event.Described());
+
+    EXPECT_EQ((unsigned)EVENTLOG_INFORMATION_TYPE, event.type);
+    EXPECT_EQ((std::vector<std::string>{Formatted(published::kRunOutcomeSummaryFormat, 0l, 0l, 0l, 0l, 0l, 0l, 0l,
+                                                  0l, 0l),
+                                        Formatted(published::kRunOutcomeRefusedFormat, 0l),
+                                        published::kRunOutcomeNoRestartText}),
+              event.strings);
+}
+
+MACHINE_POLICY("Outcome.ServiceCommandStoppedIsAWarning", "prefix:own");
+
+// A shutdown command that never ends (the second service's taskkill) is stopped at its bound:
+// a warning whose failure record names the command, and the machine otherwise uninstalled.
+TEST(Outcome, ServiceCommandStoppedIsAWarning)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
+    const char* hanging = published::kShutdownCommands[3].commandLine;
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
+    UninstallRun run = RunInstalled("--tool-bound-ms 20000 " + OutcomeArgument(), kSystemDir);
+    SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
+    ExpectCleanExit(run);
+    OutcomeEvent event = ReadOutcomeEvent();
+    ASSERT_TRUE(event.read) << "no event was reported";
+    SCOPED_TRACE(event.Described());
+
+    EXPECT_EQ((unsigned)EVENTLOG_WARNING_TYPE, event.type);
+    EXPECT_EQ(published::kRunOutcomeWarningEventId, event.id);
+    std::string stopped = Formatted(published::kCommandStoppedRecord, hanging);
+    stopped.pop_back();
+    ASSERT_GE(event.strings.size(), 4u);
+    EXPECT_EQ(stopped, event.strings[3]);
+    EXPECT_EQ(2, event.registry);
+}

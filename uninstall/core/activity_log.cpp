@@ -19,6 +19,7 @@
 
 #include "core/install_paths.h"
 #include "core/link_safe_open.h"
+#include "core/run_outcome.h"
 
 const NtStatus kStatusObjectNameNotFound = (NtStatus)0xC0000034;
 const NtStatus kStatusObjectNameCollision = (NtStatus)0xC0000035;
@@ -45,9 +46,10 @@ size_t ToTextModeBytes(const char* text, char* out, size_t outSize)
 }
 
 // The log at the fixed path, opened for appending as the one file that path names; NULL when
-// it cannot be.
-static HANDLE OpenLogAsItself(const char* logPath)
+// it cannot be, with *folderMissing when its folder is not there at all.
+static HANDLE OpenLogAsItself(const char* logPath, bool* folderMissing)
 {
+    *folderMissing = false;
     const char* lastSeparator = strrchr(logPath, '\\');
     if (lastSeparator == NULL || lastSeparator[1] == '\0') return NULL;
     char folderPath[MAX_PATH];
@@ -62,6 +64,7 @@ static HANDLE OpenLogAsItself(const char* logPath)
 
     HANDLE folder;
     int opened = OpenFixedFolder(folderPath, FILE_TRAVERSE, &folder);
+    *folderMissing = opened == kFolderMissing;
     if (opened != kFolderOpened) {
         if (folder) CloseHandle(folder);
         return NULL;
@@ -123,15 +126,24 @@ int AppendLogRecord(const char* text)
     size_t length = ToTextModeBytes(record, bytes, sizeof bytes);
 
     int result = -1;
-    HANDLE log = OpenLogAsItself(gInstallPaths.logPath);
+    bool folderMissing = false;
+    HANDLE log = OpenLogAsItself(gInstallPaths.logPath, &folderMissing);
     if (log) {
         DWORD written = 0;
         if (WriteFile(log, bytes, (DWORD)length, &written, NULL) && written == length) result = 0;
         CloseHandle(log);
     }
-    if (result != 0) KeepRefusedRecord(text);
+    // While the install directory is not there (before the package was installed, or once it
+    // is gone) the log is not there to take anything: that is no refusal.
+    if (result != 0 && !folderMissing) KeepRefusedRecord(text);
     SetLastError(callerError);
     return result;
+}
+
+static void FormatMessageText(char* message, const char* format, va_list arguments)
+{
+    vsnprintf(message, kLogMessageSize, format, arguments);
+    message[kLogMessageSize - 1] = '\0';
 }
 
 int LogMessage(const char* format, ...)
@@ -140,9 +152,22 @@ int LogMessage(const char* format, ...)
     char message[kLogMessageSize];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(message, sizeof message, format, arguments);
+    FormatMessageText(message, format, arguments);
     va_end(arguments);
-    message[sizeof message - 1] = '\0';
+    SetLastError(callerError);
+    AppendLogRecord(message);
+    return 0;
+}
+
+int LogFailure(const char* format, ...)
+{
+    DWORD callerError = GetLastError();
+    char message[kLogMessageSize];
+    va_list arguments;
+    va_start(arguments, format);
+    FormatMessageText(message, format, arguments);
+    va_end(arguments);
+    KeepFailureRecord(message);
     SetLastError(callerError);
     AppendLogRecord(message);
     return 0;

@@ -1,13 +1,16 @@
 // Activity log: the one door for every diagnostic record.
 //   LogMessage(format, ...)  formats (cut at 511 characters) and appends one record; returns 0
+//   LogFailure(format, ...)  the same for a record that says something was left or went wrong:
+//                            it is also kept for the run's outcome (core/run_outcome.h)
 //   AppendLogRecord(text)    appends one record to gInstallPaths.logPath; 0, or -1 when not written
 //   FormatLogRecord(...)     the record's bytes before text-mode translation, for a given time
 //   ToTextModeBytes(text, out, outSize)
 //                            the bytes text mode stores for text (each "\n" as CR LF), cut
 //                            where out is full; their count
 //   RefusedRecords, gRefusedRecords
-//                            what the log could not take: how many records, and the first
-//                            kKeptRefusedRecords of them as formatted, for the end of the run
+//                            what the log could not take (while its folder is there): how many
+//                            records, and the first kKeptRefusedRecords of them as formatted,
+//                            for the end of the run
 //   RefusedRecordCount()     how many records the log has refused so far
 // The log is written only into the file its fixed path names, never through a link, and no
 // record waits for a lock a user holds on it: a record the log cannot take is kept here instead.
@@ -30,6 +33,7 @@ struct RefusedRecords {
 extern RefusedRecords gRefusedRecords;
 
 int LogMessage(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+int LogFailure(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 int AppendLogRecord(const char* text);
 void FormatLogRecord(char* record, size_t recordSize, const SYSTEMTIME* time, const char* text);
 size_t ToTextModeBytes(const char* text, char* out, size_t outSize);

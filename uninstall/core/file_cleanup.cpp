@@ -17,11 +17,12 @@
 
 #include "core/activity_log.h"
 #include "core/path_join.h"
+#include "core/run_outcome.h"
 
 int CheckAndDeleteFile(const char* path)
 {
     if (path == NULL || path[0] == '\0') {
-        LogMessage("%s", kInvalidPathRecord);
+        LogFailure("%s", kInvalidPathRecord);
         return 0;
     }
     DWORD attributes = GetFileAttributesA(path);
@@ -31,18 +32,20 @@ int CheckAndDeleteFile(const char* path)
             LogMessage(kFileAbsentRecord, path);
             return 1;
         }
-        LogMessage(kAttributesFailedRecord, path, (unsigned)error);
+        LogFailure(kAttributesFailedRecord, path, (unsigned)error);
         return 0;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        LogMessage(kPathIsDirectoryRecord, path);
+        LogFailure(kPathIsDirectoryRecord, path);
         return 0;
     }
     if (DeleteFileA(path)) {
+        CountOutcome(kFilesDeleted);
         LogMessage(kFileDeletedRecord, path);
         return 1;
     }
-    LogMessage(kFileNotDeletedRecord, path, (unsigned)GetLastError());
+    CountOutcome(kFilesLeft);
+    LogFailure(kFileNotDeletedRecord, path, (unsigned)GetLastError());
     return 0;
 }
 
@@ -172,12 +175,15 @@ static bool IsTheListedEntry(HANDLE opened, const ListedEntry* listed)
 static void DeleteFileEntry(HANDLE parent, const ListedEntry* listed, const TreeWalkCalls* calls)
 {
     HANDLE file;
-    // Read-only files and files held without delete sharing refuse this and stay, silently.
+    // Read-only files and files held without delete sharing refuse this and stay, silently (but
+    // counted for the run's outcome).
     if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
                          DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_NON_DIRECTORY_FILE,
-                         &file) != 0)
+                         &file) != 0) {
+        CountOutcome(kFilesLeft);
         return;
-    DeleteThroughHandle(file);
+    }
+    CountOutcome(DeleteThroughHandle(file) == 0 ? kFilesDeleted : kFilesLeft);
     CloseHandle(file);
 }
 
@@ -185,14 +191,14 @@ static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const ch
                               TreeSparing sparing, const TreeWalkCalls* calls)
 {
     if (!FolderFitsTheRecords(path)) {
-        LogMessage(kTreeTooLongRecord, path);
+        LogFailure(kTreeTooLongRecord, path);
         return;
     }
     HANDLE folder;
     if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
                          FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_DIRECTORY_FILE,
                          &folder) != 0) {
-        LogMessage("%s", kNoFilesFoundRecord);
+        LogFailure("%s", kNoFilesFoundRecord);
         return;
     }
     if (IsOpenedLink(folder)) {
@@ -220,7 +226,7 @@ static void DeleteListedEntry(HANDLE folder, const char* path, const ListedEntry
     NameForRecord(listed->name, chars, name, sizeof name);
     char child[MAX_PATH];
     if (!JoinPath(child, sizeof child, path, name)) {
-        LogMessage(kEntryTooLongRecord, path, name);
+        LogFailure(kEntryTooLongRecord, path, name);
     } else if (sparing == kSpareLogAndDotEntries && IsSparedEntryName(listed->name, chars)) {
         // spared, file or directory alike
     } else if (listed->attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -244,7 +250,7 @@ static void DeleteOpenedTree(HANDLE folder, const char* path, TreeSparing sparin
             (FILE_INFORMATION_CLASS)kFileIdFullDirectoryInformation, FALSE, NULL, first);
         if (status == kStatusNoMoreFiles) break;
         if (status != 0) {
-            LogMessage("%s", first ? kNoFilesFoundRecord : kFindNextFailedRecord);
+            LogFailure("%s", first ? kNoFilesFoundRecord : kFindNextFailedRecord);
             return;
         }
         for (const ListedEntry* listed = (const ListedEntry*)listing;;
@@ -269,19 +275,19 @@ void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls, HANDLE* c
         return;
     case kFolderIsLink:
         // The link itself may go, never what it points to.
-        LogMessage(kTreeRootIsLinkRecord, path);
+        LogFailure(kTreeRootIsLinkRecord, path);
         RemoveOpenedFolder(root, path);
         CloseHandle(root);
         return;
     case kFolderElsewhere:
-        LogMessage(kTreeRootIsLinkRecord, path);
+        LogFailure(kTreeRootIsLinkRecord, path);
         return;
     }
     // Handed over before the walk begins: a walk that never ends still leaves the run the folder
     // it checked, for the removal after the run's end.
     InterlockedExchangePointer(checkedRoot, root);
     if (FolderFitsTheRecords(path)) DeleteOpenedTree(root, path, kSpareLogAndDotEntries, calls);
-    else LogMessage(kTreeTooLongRecord, path);
+    else LogFailure(kTreeTooLongRecord, path);
 }
 
 void RemoveTreeThroughHandle(HANDLE root, const TreeWalkCalls* calls)

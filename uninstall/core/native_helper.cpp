@@ -6,6 +6,7 @@
 #include "core/hidden_process.h"
 #include "core/path_join.h"
 #include "core/protected_folder.h"
+#include "core/run_outcome.h"
 #include "core/system_kind.h"
 #include "core/time_limits.h"
 
@@ -16,15 +17,15 @@ static bool MakeHelperPaths(const FreshFolderCalls* freshFolders, char* folder, 
 {
     char temp[MAX_PATH];
     if (!freshFolders->parentFolder(temp, sizeof temp)) {
-        LogMessage(kNativeHelperNoFolderRecord, "<Windows>\\Temp", (DWORD)ERROR_FILENAME_EXCED_RANGE);
+        LogFailure(kNativeHelperNoFolderRecord, "<Windows>\\Temp", (DWORD)ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
     if (MakeFreshProtectedFolder(temp, kNativeHelperFolderPrefix, freshFolders, folder, MAX_PATH) != kFolderMade) {
-        LogMessage(kNativeHelperNoFolderRecord, temp, GetLastError());
+        LogFailure(kNativeHelperNoFolderRecord, temp, GetLastError());
         return false;
     }
     if (!JoinPath(file, MAX_PATH, folder, kNativeHelperFileName)) {
-        LogMessage(kNativeHelperNotWrittenRecord, folder, (DWORD)ERROR_FILENAME_EXCED_RANGE);
+        LogFailure(kNativeHelperNotWrittenRecord, folder, (DWORD)ERROR_FILENAME_EXCED_RANGE);
         RemoveDirectoryA(folder);
         return false;
     }
@@ -65,32 +66,42 @@ bool RemoveHelperFiles(const char* folder, const char* file)
 // someone should know that an executable was left in the Windows Temp folder.
 static void RemoveHelperFilesOrRecord(const char* folder, const char* file)
 {
-    if (!RemoveHelperFiles(folder, file)) LogMessage(kNativeHelperLeftBehindRecord, folder);
+    if (!RemoveHelperFiles(folder, file)) LogFailure(kNativeHelperLeftBehindRecord, folder);
+}
+
+// The helper's part of the run's outcome, which it leaves beside its image as it ends.
+static void TakeHelperOutcome(const char* folder)
+{
+    char path[MAX_PATH];
+    if (!JoinPath(path, sizeof path, folder, kOutcomeFileName)) return;
+    OutcomeFile outcome;
+    if (ReadOutcomeFile(path, &outcome)) AddOutcome(&outcome);
+    DeleteFileA(path);
 }
 
 int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem, DWORD boundMs,
                          const FreshFolderCalls* freshFolders)
 {
     if (!image || imageSize == 0) {
-        LogMessage(kNativeHelperNotWrittenRecord, kNativeHelperFileName, (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND);
+        LogFailure(kNativeHelperNotWrittenRecord, kNativeHelperFileName, (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND);
         return kNativeHelperNotWritten;
     }
     char folder[MAX_PATH], file[MAX_PATH];
     if (!MakeHelperPaths(freshFolders, folder, file)) return kNativeHelperNotWritten;
     if (!WriteHelperFile(file, image, imageSize)) {
-        LogMessage(kNativeHelperNotWrittenRecord, file, GetLastError());
+        LogFailure(kNativeHelperNotWrittenRecord, file, GetLastError());
         RemoveHelperFilesOrRecord(folder, file);
         return kNativeHelperNotWritten;
     }
     char commandLine[MAX_PATH + 32];
     if (!FormatHelperCommandLine(commandLine, sizeof commandLine, file, is64BitSystem)) {
-        LogMessage(kNativeHelperNotStartedRecord, (DWORD)ERROR_FILENAME_EXCED_RANGE);
+        LogFailure(kNativeHelperNotStartedRecord, (DWORD)ERROR_FILENAME_EXCED_RANGE);
         RemoveHelperFilesOrRecord(folder, file);
         return kNativeHelperNotStarted;
     }
     HANDLE process = StartHiddenProcess(file, commandLine, false, CREATE_NO_WINDOW);
     if (!process) {
-        LogMessage(kNativeHelperNotStartedRecord, GetLastError());
+        LogFailure(kNativeHelperNotStartedRecord, GetLastError());
         RemoveHelperFilesOrRecord(folder, file);
         return kNativeHelperNotStarted;
     }
@@ -100,12 +111,13 @@ int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
     DWORD exitCode = 0;
     int waited = WaitForProcessWithin(process, boundMs, &exitCode);
     CloseHandle(process);
+    TakeHelperOutcome(folder);
     int result = kNativeHelperRan;
     if (waited != kProcessEnded) {
-        LogMessage("%s", kNativeHelperStoppedRecord);
+        LogFailure("%s", kNativeHelperStoppedRecord);
         result = kNativeHelperStopped;
     } else if (exitCode != 0) {
-        LogMessage(kNativeHelperExitCodeRecord, exitCode);
+        LogFailure(kNativeHelperExitCodeRecord, exitCode);
         result = kNativeHelperFailed;
     }
     RemoveHelperFilesOrRecord(folder, file);

@@ -41,6 +41,7 @@ const RunHooks kSystemRunHooks = {
     .redirectionGuard = &kSystemRedirectionGuardCalls,
     .uninstallNotice = &kSystemUninstallNoticeCalls,
     .registryCleanup = &kSystemRegistryCleanupCalls,
+    .runOutcome = &kSystemRunOutcomeCalls,
     .bounds = kProductWaitBounds,
 };
 
@@ -56,8 +57,8 @@ struct CleanupStage {
 };
 static CleanupStage sCleanup = {NULL, NULL};
 
-// The run's last step, whoever takes it: the script, then the end, at once when a thread was
-// left inside a stage past its bound.
+// The run's last step, whoever takes it: the script, the outcome's event, then the end, at once
+// when a thread was left inside a stage past its bound.
 static void HandOff(bool threadLeftRunning, UINT exitCode)
 {
     HANDLE checked = InterlockedExchangePointer(&sCleanup.checkedInstallDir, NULL);
@@ -66,6 +67,8 @@ static void HandOff(bool threadLeftRunning, UINT exitCode)
     // handle, and this one is not needed again: a walk still stuck past its bound is in a call
     // that never returns, and the run ends right here.
     if (checked) CloseHandle(checked);
+    // Last, so that it holds every failure of the run, the script's own included.
+    ReportRunOutcome(sHooks->runOutcome, sHooks->bounds.outcomeReportMs);
     if (threadLeftRunning) sHooks->endWithThreadRunning(exitCode);
 }
 
@@ -85,7 +88,7 @@ static VOID CALLBACK EndTheRunAtTheBound(void* argument, BOOLEAN)
     if (InterlockedCompareExchange(&stage->state, kStageEndedTheRun, kStageRunning) != kStageRunning)
         return;
     for (const char* record : stage->pastBoundRecords)
-        if (record) LogMessage("%s", record);
+        if (record) LogFailure("%s", record);
     HandOff(true, 0);
 }
 
@@ -142,7 +145,7 @@ int PrepareUninstall(InstallPaths* paths)
     bool done = WaitForSingleObject(cleanup, sHooks->bounds.fileCleanupMs) == WAIT_OBJECT_0;
     CloseHandle(cleanup);
     if (done) return kPrepared;
-    LogMessage("%s", kCleanupUnfinishedRecord);
+    LogFailure("%s", kCleanupUnfinishedRecord);
     return kCleanupLeftRunning;
 }
 
@@ -223,10 +226,10 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     }
     if (worker && (!bound || loopFailed))
         WaitForSingleObject(worker, RemainingBoundMs(hooks->bounds.workerMs, workerStart, GetTickCount()));
-    if (loopFailed) LogMessage("%s", kMessageLoopFailedRecord);
+    if (loopFailed) LogFailure("%s", kMessageLoopFailedRecord);
     // The worker's last step says it is done; its thread may still be on its way out.
     bool removalsUnfinished = CurrentProgress(&gProgressUi) != kProgressFinished;
-    if (removalsUnfinished) LogMessage("%s", kRemovalsUnfinishedRecord);
+    if (removalsUnfinished) LogFailure("%s", kRemovalsUnfinishedRecord);
     if (worker) CloseHandle(worker);
     if (animator) CloseHandle(animator);
 

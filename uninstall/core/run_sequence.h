@@ -29,6 +29,7 @@
 #include "core/install_paths.h"
 #include "core/protected_folder.h"
 #include "core/redirection_guard.h"
+#include "core/run_outcome.h"
 #include "core/self_removal.h"
 #include "core/time_limits.h"
 #include "core/uninstall_notice.h"
@@ -59,6 +60,8 @@ struct RunHooks {
     const UninstallNoticeCalls* uninstallNotice;
     // The uninstall entry's bitness (driver/registry_cleanup.h).
     const RegistryCleanupCalls* registryCleanup;
+    // The event log that takes the run's outcome (core/run_outcome.h).
+    const RunOutcomeCalls* runOutcome;
     // Every wait's bound, each handed to the wait it bounds (core/time_limits.h).
     WaitBounds bounds;
 };

@@ -170,7 +170,7 @@ static void RemoveFolderAndFiles(const char* folder, const char* scriptPath, con
 // The record of a failure, with the error the failed call left.
 static int SelfRemovalFailed(int result, const char* format, const char* what)
 {
-    LogMessage(format, what, GetLastError());
+    LogFailure(format, what, GetLastError());
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/activity_log.h"
+#include "core/run_outcome.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
 #include "core/time_limits.h"
@@ -22,7 +23,7 @@ const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
     {"sc.exe", "sc delete Tarveqportsvc >nul"},
 };
 
-int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD boundMs)
+int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD boundMs, DWORD* exitCode)
 {
     char toolPath[MAX_PATH];
     char writableCommandLine[MAX_PATH];
@@ -31,7 +32,7 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD bo
     // and a search by name would first look in the program's own folder and the current one.
     if (!SystemFolderPath(toolPath, sizeof toolPath, toolFileName) ||
         commandLength >= sizeof writableCommandLine) {
-        LogMessage("%s", kToolNotStartedRecord);
+        LogFailure("%s", kToolNotStartedRecord);
         return kToolNotStarted;
     }
     memcpy(writableCommandLine, commandLine, commandLength + 1);
@@ -39,16 +40,17 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD bo
     HANDLE process = StartHiddenProcess(toolPath, writableCommandLine, true,
                                         CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS);
     if (!process) {
-        LogMessage("%s", kToolNotStartedRecord);
+        LogFailure("%s", kToolNotStartedRecord);
         return kToolNotStarted;
     }
     // A tool that hangs (a service manager that never answers, a process that cannot be
-    // killed) is ended, and the remaining commands still run. The child's exit code is not
-    // read: a tool that found nothing to kill or stop ends with an error, and that is normal.
-    int waited = WaitForProcessWithin(process, boundMs, NULL);
+    // killed) is ended, and the remaining commands still run. The child's exit code is no
+    // failure of the run: a tool that found nothing to kill or stop ends with an error, and that
+    // is normal; it only says what was stopped and deleted.
+    int waited = WaitForProcessWithin(process, boundMs, exitCode);
     CloseHandle(process);
     if (waited != kProcessEnded) {
-        LogMessage(kCommandStoppedRecord, commandLine);
+        LogFailure(kCommandStoppedRecord, commandLine);
         return kToolStopped;
     }
     return kToolRan;
@@ -56,7 +58,18 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD bo
 
 void StopPackageServices(DWORD toolRunMs)
 {
-    for (int i = 0; i < kShutdownCommandCount; ++i)
-        RunHiddenCommand(kShutdownCommands[i].toolFileName, kShutdownCommands[i].commandLine, toolRunMs);
+    // Each service's three commands: kill its processes, stop it, delete it. A service whose
+    // processes the kill ended is stopped already, and its stop then answers that it is not
+    // running: either one that did its work stopped it.
+    bool stopped = false;
+    for (int i = 0; i < kShutdownCommandCount; ++i) {
+        DWORD exitCode = 1;
+        bool worked = RunHiddenCommand(kShutdownCommands[i].toolFileName, kShutdownCommands[i].commandLine,
+                                       toolRunMs, &exitCode) == kToolRan &&
+                      exitCode == 0;
+        if (i % 3 == 0) stopped = worked;
+        if (i % 3 == 1 && (stopped || worked)) CountOutcome(kServicesStopped);
+        if (i % 3 == 2 && worked) CountOutcome(kServicesDeleted);
+    }
     Sleep(kServiceShutdownPauseMs);
 }

@@ -1,7 +1,8 @@
 // Time limits: every bound on a wait and every pause of the program, each with its reason.
 //   WaitBounds, kProductWaitBounds
-//                                how long a shutdown tool, the native helper, the worker's phases
-//                                and the file clean-up may take, and the product's values; the
+//                                how long a shutdown tool, the native helper, the worker's phases,
+//                                the file clean-up and the outcome's report may take, and the
+//                                product's values; the
 //                                run takes its bounds from its hooks (RunHooks.bounds, in
 //                                core/run_sequence.h), where a test shortens them
 //   kStoppedProcessWaitMs        the wait for a child ended past its bound to be gone
@@ -23,6 +24,7 @@ struct WaitBounds {
     DWORD nativeHelperMs;  // the native helper's two Setup API phases
     DWORD workerMs;        // the worker's phases: past it the run ends without them
     DWORD fileCleanupMs;   // the preparation's file clean-up: past it the run goes on beside it
+    DWORD outcomeReportMs; // the run's outcome to the event log: past it the run ends without it
 };
 
 constexpr WaitBounds kProductWaitBounds = {
@@ -34,6 +36,8 @@ constexpr WaitBounds kProductWaitBounds = {
     .workerMs = 15 * 60 * 1000,
     // A file goes in about 0.4 ms: 750,000 files, or a slow disk.
     .fileCleanupMs = 5 * 60 * 1000,
+    // A local call to the event log service answers within milliseconds.
+    .outcomeReportMs = 10 * 1000,
 };
 
 // After TerminateProcess a process ends as soon as its threads are gone; five seconds is long.

@@ -50,7 +50,7 @@ void OpenUninstallNotice(UninstallNotice* notice)
                                      sizeof(NoticeWords), kUninstallNoticeName);
     }
     if (!mapping) {
-        LogMessage("%s", kNoticeNotCreatedRecord);
+        LogFailure("%s", kNoticeNotCreatedRecord);
         return;
     }
     notice->mapping = mapping;

@@ -2,6 +2,9 @@
 #include "driver/device_removal.h"
 
 #include "core/activity_log.h"
+#include "core/run_outcome.h"
+
+#include <string.h>
 #include "driver/hardware_ids.h"
 
 const DeviceSetupCalls kSystemDeviceSetupCalls = {
@@ -10,6 +13,7 @@ const DeviceSetupCalls kSystemDeviceSetupCalls = {
     .getDeviceRegistryProperty = SetupDiGetDeviceRegistryPropertyA,
     .removeDevice = SetupDiRemoveDevice,
     .destroyDeviceInfoList = SetupDiDestroyDeviceInfoList,
+    .getDeviceInstallParams = SetupDiGetDeviceInstallParamsA,
 };
 
 enum ReadResult { kIdsRead, kNoIds, kNodeVanished, kReadFailed };
@@ -52,10 +56,26 @@ static ReadResult ReadHardwareIds(const DeviceSetupCalls* calls, HDEVINFO device
             }
             error = GetLastError();
         }
-        LogMessage("%s", kPropertyReadFailedRecord);
+        LogFailure("%s", kPropertyReadFailedRecord);
         SetLastError(error);
         return kReadFailed;
     }
+}
+
+// A node whose driver could not be unloaded goes on working until Windows restarts: its install
+// parameters say so after the removal.
+static void NoteRestartNeeded(const DeviceSetupCalls* calls, HDEVINFO devices, SP_DEVINFO_DATA* node)
+{
+    DWORD error = GetLastError();
+    SP_DEVINSTALL_PARAMS_A params;
+    memset(&params, 0, sizeof params);
+    params.cbSize = sizeof params;
+    if (calls->getDeviceInstallParams(devices, node, &params) &&
+        (params.Flags & (DI_NEEDREBOOT | DI_NEEDRESTART))) {
+        CountOutcome(kRestartsNeeded);
+        LogMessage("%s", kDeviceNeedsRestartRecord);
+    }
+    SetLastError(error);
 }
 
 static void RemoveIfAdapter(const DeviceSetupCalls* calls, HDEVINFO devices,
@@ -66,10 +86,14 @@ static void RemoveIfAdapter(const DeviceSetupCalls* calls, HDEVINFO devices,
     // Every identifier is tested: a further match makes a further removal attempt.
     while (NextHardwareId(list, listSize, &position, id, sizeof id)) {
         if (!IsAdapterHardwareId(id)) continue;
-        if (calls->removeDevice(devices, node))
+        if (calls->removeDevice(devices, node)) {
+            CountOutcome(kDevicesRemoved);
             LogMessage("%s", kDeviceRemovedRecord);
-        else
-            LogMessage("%s", kDeviceNotRemovedRecord);
+            NoteRestartNeeded(calls, devices, node);
+        } else {
+            CountOutcome(kDevicesLeft);
+            LogFailure("%s", kDeviceNotRemovedRecord);
+        }
     }
 }
 
@@ -78,32 +102,27 @@ DWORD RemoveAdapterDevices(const DeviceSetupCalls* calls)
     // Without DIGCF_PRESENT: the nodes of adapters that are not plugged in go as well.
     HDEVINFO devices = calls->getClassDevs(NULL, NULL, NULL, DIGCF_ALLCLASSES);
     if (devices == INVALID_HANDLE_VALUE) {
-        LogMessage("%s", kNoDeviceSetRecord);
+        LogFailure("%s", kNoDeviceSetRecord);
         return 0;
     }
 
     SP_DEVINFO_DATA node;
     node.cbSize = sizeof node;
-    bool endedByEnumeration = true;
     for (DWORD index = 0; calls->enumDeviceInfo(devices, index, &node); ++index) {
         BYTE* list = NULL;
         DWORD listSize = 0;
         ReadResult read = ReadHardwareIds(calls, devices, &node, &list, &listSize);
-        if (read == kReadFailed) {
-            endedByEnumeration = false;
-            break;
-        }
         // No record for a vanished node, as none for one without IDs: the removal that took it
         // along has its record already, and a node removed meanwhile by anyone else is no
-        // failure of this run.
-        if (read == kNoIds || read == kNodeVanished) continue;
+        // failure of this run. One that cannot be read is that node's failure, recorded, not the
+        // scan's end: every later adapter node would stay (Wine answers a vanished node's read
+        // with ERROR_KEY_DELETED).
+        if (read == kNoIds || read == kNodeVanished || read == kReadFailed) continue;
         RemoveIfAdapter(calls, devices, &node, list, listSize);
         LocalFree(list);
     }
-    if (endedByEnumeration) {
-        DWORD error = GetLastError();
-        if (error != 0 && error != ERROR_NO_MORE_ITEMS) LogMessage("%s", kEnumerationFailedRecord);
-    }
+    DWORD error = GetLastError();
+    if (error != 0 && error != ERROR_NO_MORE_ITEMS) LogFailure("%s", kEnumerationFailedRecord);
 
     DWORD result = GetLastError();
     calls->destroyDeviceInfoList(devices);

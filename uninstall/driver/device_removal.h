@@ -1,8 +1,10 @@
 // Device-node removal: every node, present or not, of every class, that carries an adapter ID.
 //   RemoveAdapterDevices(calls) the phase through the Setup API calls given: the system's last
 //                               error at the end, or 0 when no device set was built; a node that
-//                               vanished during the scan is passed over, any other failed property
-//                               read ends it
+//                               vanished during the scan is passed over, one whose property read
+//                               fails otherwise is recorded and passed over, and only the set's
+//                               own enumeration ends the scan; a removal whose node asks for a
+//                               restart (DI_NEEDREBOOT, DI_NEEDRESTART) is recorded and counted
 //   DeviceSetupCalls            the Setup API calls the phase makes, replaceable so that a test can
 //                               make them fail; kSystemDeviceSetupCalls are the real ones
 //   k...Record                  the records it writes: one per removal attempt, one per failure
@@ -23,6 +25,9 @@ struct DeviceSetupCalls {
     BOOL (WINAPI* removeDevice)(HDEVINFO devices, PSP_DEVINFO_DATA node);
     // As SetupDiDestroyDeviceInfoList.
     BOOL (WINAPI* destroyDeviceInfoList)(HDEVINFO devices);
+    // As SetupDiGetDeviceInstallParamsA: whether a removed node's driver waits for a restart.
+    BOOL (WINAPI* getDeviceInstallParams)(HDEVINFO devices, PSP_DEVINFO_DATA node,
+                                          PSP_DEVINSTALL_PARAMS_A params);
 };
 
 extern const DeviceSetupCalls kSystemDeviceSetupCalls;
@@ -32,5 +37,6 @@ constexpr char kPropertyReadFailedRecord[] = "GetDeviceRegistryProperty";
 constexpr char kDeviceRemovedRecord[] = "CallClassInstaller(REMOVE)\n";
 constexpr char kDeviceNotRemovedRecord[] = "CallClassInstaller(REMOVE)2\n";
 constexpr char kEnumerationFailedRecord[] = "EnumDeviceInfo\n";
+constexpr char kDeviceNeedsRestartRecord[] = "CallClassInstaller(REMOVE) needs a restart to finish.\n";
 
 DWORD RemoveAdapterDevices(const DeviceSetupCalls* calls);

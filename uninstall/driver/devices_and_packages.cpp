@@ -34,7 +34,7 @@ void RemoveDevicesAndPackages(DWORD helperBoundMs, const DevicesAndPackagesCalls
         if (RunNativeHelperImage(image, imageSize, Is64BitSystem(), helperBoundMs, calls->helperFolder) ==
             kNativeHelperRan)
             return;
-        LogMessage("%s", kNativeHelperUnusableRecord);
+        LogFailure("%s", kNativeHelperUnusableRecord);
     }
     RemoveAdapterDevices(calls->deviceSetup);
     RemoveDriverPackages();

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core/activity_log.h"
+#include "core/run_outcome.h"
 #include "core/path_join.h"
 
 enum {
@@ -69,10 +70,13 @@ void RemoveDriverPackages()
         // nothing to open.
         for (int p = 0; p < kPackageCount; ++p) {
             if (InfMatchesPackage("version", kPackageNames[p], path) != kInfMatch) continue;
-            if (SetupUninstallOEMInfA(name, SUOI_FORCEDELETE, NULL))
+            if (SetupUninstallOEMInfA(name, SUOI_FORCEDELETE, NULL)) {
+                CountOutcome(kPackagesRemoved);
                 LogMessage(kPackageRemovedRecord, kPackageNames[p], number);
-            else
-                LogMessage(kPackageNotRemovedRecord, (int)GetLastError());
+            } else {
+                CountOutcome(kPackagesLeft);
+                LogFailure(kPackageNotRemovedRecord, (int)GetLastError());
+            }
         }
     }
 }

@@ -4,9 +4,12 @@
 // that it appends its records to the uninstaller's own install log; the identifiers, package
 // names and paths are all constants.
 #include <windows.h>
+#include <string.h>
 
 #include "core/install_paths.h"
 #include "core/native_helper.h"
+#include "core/path_join.h"
+#include "core/run_outcome.h"
 #include "core/redirection_guard.h"
 #include "core/system_dlls.h"
 #include "core/system_kind.h"
@@ -28,5 +31,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     FillInstallPaths(&gInstallPaths, is64BitSystem);
     RemoveAdapterDevices(&kSystemDeviceSetupCalls);
     RemoveDriverPackages();
+    // What it removed and what failed go to the uninstaller's outcome, beside this image in the
+    // folder only administrators write, which the uninstaller reads and removes.
+    char outcome[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, outcome, sizeof outcome);
+    char* slash = length > 0 && length < sizeof outcome ? strrchr(outcome, '\\') : NULL;
+    if (slash) {
+        *slash = '\0';
+        char path[MAX_PATH];
+        if (JoinPath(path, sizeof path, outcome, kOutcomeFileName)) WriteOutcomeFile(path, &gRunOutcome);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/system_kind.h"
+#include "core/run_outcome.h"
 
 const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
 const char kPolicyValue[] = "fMinimizeConnections";
@@ -18,7 +19,7 @@ void DeletePolicyValue()
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
-    RegDeleteValueA(key, kPolicyValue);
+    if (RegDeleteValueA(key, kPolicyValue) == ERROR_SUCCESS) CountOutcome(kRegistryEntriesDeleted);
     RegCloseKey(key);
 }
 
@@ -28,5 +29,7 @@ const RegistryCleanupCalls kSystemRegistryCleanupCalls = {
 
 void DeleteUninstallEntry(const RegistryCleanupCalls* calls)
 {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, calls->is64BitSystem() ? kUninstallEntry64 : kUninstallEntry32);
+    if (RegDeleteTreeW(HKEY_LOCAL_MACHINE, calls->is64BitSystem() ? kUninstallEntry64 : kUninstallEntry32) ==
+        ERROR_SUCCESS)
+        CountOutcome(kRegistryEntriesDeleted);
 }

@@ -1,0 +1,154 @@
+// The run's outcome: counted by the stages as they go, reported once at the end. Whoever runs
+// the uninstaller through a fleet tool sees exit code 0 whatever happened, and two seconds
+// later the install log is gone with the install directory: the event is what stays.
+#include "core/run_outcome.h"
+
+#include <stdio.h>
+#include <string.h>
+
+RunOutcome gRunOutcome;
+
+const RunOutcomeCalls kSystemRunOutcomeCalls = {
+    .registerEventSource = RegisterEventSourceA,
+    .reportEvent = ReportEventA,
+    .deregisterEventSource = DeregisterEventSource,
+};
+
+void CountOutcome(OutcomeCount kind)
+{
+    InterlockedIncrement(&gRunOutcome.counts[kind]);
+}
+
+static void KeepText(LONG slot, const char* text)
+{
+    if (slot < 0 || slot >= kKeptFailureRecords) return;
+    char* kept = gRunOutcome.keptFailures[slot];
+    size_t length = strnlen(text, kLogMessageSize - 1);
+    memcpy(kept, text, length);
+    kept[length] = '\0';
+}
+
+void KeepFailureRecord(const char* text)
+{
+    // Past a bound two threads may record at once: each takes its own slot.
+    KeepText(InterlockedIncrement(&gRunOutcome.failureRecords) - 1, text);
+}
+
+void AddOutcome(const OutcomeFile* outcome)
+{
+    for (int kind = 0; kind < kOutcomeCountKinds; ++kind)
+        if (outcome->counts[kind] > 0) InterlockedExchangeAdd(&gRunOutcome.counts[kind], outcome->counts[kind]);
+    LONG theirs = outcome->failureRecords < 0 ? 0 : outcome->failureRecords;
+    for (LONG record = 0; record < theirs; ++record) {
+        LONG slot = InterlockedIncrement(&gRunOutcome.failureRecords) - 1;
+        if (record < kKeptFailureRecords) {
+            char text[kLogMessageSize];
+            memcpy(text, outcome->keptFailures[record], sizeof text);
+            text[sizeof text - 1] = '\0';
+            KeepText(slot, text);
+        }
+    }
+}
+
+bool WriteOutcomeFile(const char* path, const RunOutcome* outcome)
+{
+    OutcomeFile file;
+    memset(&file, 0, sizeof file);
+    file.magic = kOutcomeFileMagic;
+    for (int kind = 0; kind < kOutcomeCountKinds; ++kind) file.counts[kind] = outcome->counts[kind];
+    file.failureRecords = outcome->failureRecords;
+    memcpy(file.keptFailures, (const void*)outcome->keptFailures, sizeof file.keptFailures);
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(handle, &file, sizeof file, &written, NULL) && written == sizeof file;
+    return CloseHandle(handle) && ok;
+}
+
+bool ReadOutcomeFile(const char* path, OutcomeFile* outcome)
+{
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    DWORD read = 0;
+    bool ok = ReadFile(handle, outcome, sizeof *outcome, &read, NULL) && read == sizeof *outcome &&
+              outcome->magic == kOutcomeFileMagic;
+    CloseHandle(handle);
+    return ok;
+}
+
+// Files the clean-up leaves (a program's image still running, the ".log" files it spares) are
+// no failure: the remover takes them after the exit. A node or package left is.
+bool OutcomeIsClean(const RunOutcome* outcome, LONG refusedRecords)
+{
+    return outcome->failureRecords == 0 && refusedRecords == 0 && outcome->counts[kDevicesLeft] == 0 &&
+           outcome->counts[kPackagesLeft] == 0 && outcome->counts[kRestartsNeeded] == 0;
+}
+
+// One string into the shared text; false when it does not fit (the string is then not added).
+static bool AddString(const char** strings, int* used, int count, char* text, size_t textSize, size_t* at,
+                      int length)
+{
+    if (length < 0 || *used >= count || *at + (size_t)length >= textSize) return false;
+    strings[(*used)++] = text + *at;
+    *at += (size_t)length + 1;
+    return true;
+}
+
+int FormatOutcomeStrings(const RunOutcome* outcome, LONG refusedRecords, const char** strings, int count,
+                         char* text, size_t textSize)
+{
+    int used = 0;
+    size_t at = 0;
+    const volatile LONG* c = outcome->counts;
+    AddString(strings, &used, count, text, textSize, &at,
+              snprintf(text + at, textSize - at, kRunOutcomeSummaryFormat, c[kServicesStopped], c[kServicesDeleted],
+                       c[kFilesDeleted], c[kFilesLeft], c[kDevicesRemoved], c[kDevicesLeft], c[kPackagesRemoved],
+                       c[kPackagesLeft], c[kRegistryEntriesDeleted]));
+    AddString(strings, &used, count, text, textSize, &at,
+              snprintf(text + at, textSize - at, kRunOutcomeRefusedFormat, refusedRecords));
+    AddString(strings, &used, count, text, textSize, &at,
+              snprintf(text + at, textSize - at, "%s",
+                       c[kRestartsNeeded] > 0 ? kRunOutcomeRestartText : kRunOutcomeNoRestartText));
+    LONG failures = outcome->failureRecords;
+    LONG kept = failures < (LONG)kKeptFailureRecords ? failures : (LONG)kKeptFailureRecords;
+    for (LONG record = 0; record < kept; ++record)
+        AddString(strings, &used, count, text, textSize, &at,
+                  snprintf(text + at, textSize - at, "%s", outcome->keptFailures[record]));
+    if (failures > kept)
+        AddString(strings, &used, count, text, textSize, &at,
+                  snprintf(text + at, textSize - at, kRunOutcomeMoreFailuresFormat, failures - kept));
+    return used;
+}
+
+struct OutcomeReport {
+    const RunOutcomeCalls* calls;
+};
+
+static DWORD WINAPI ReportOutcomeStage(void* argument)
+{
+    const RunOutcomeCalls* calls = ((OutcomeReport*)argument)->calls;
+    static const char* strings[kMaxOutcomeStrings];
+    static char text[kMaxOutcomeStrings * kLogMessageSize];
+    LONG refused = RefusedRecordCount();
+    int count = FormatOutcomeStrings(&gRunOutcome, refused, strings, kMaxOutcomeStrings, text, sizeof text);
+    bool clean = OutcomeIsClean(&gRunOutcome, refused);
+    HANDLE log = calls->registerEventSource(NULL, kRunOutcomeSource);
+    if (!log) return 1;
+    WORD type = clean ? (WORD)EVENTLOG_INFORMATION_TYPE : (WORD)EVENTLOG_WARNING_TYPE;
+    BOOL reported = calls->reportEvent(log, type, 0,
+                                       clean ? (DWORD)kRunOutcomeCleanEventId : (DWORD)kRunOutcomeWarningEventId, NULL,
+                                       (WORD)count, 0, strings, NULL);
+    calls->deregisterEventSource(log);
+    return reported ? 0 : 1;
+}
+
+void ReportRunOutcome(const RunOutcomeCalls* calls, DWORD boundMs)
+{
+    // The event log is a service: a call to it may wait on it, and the run's end must not.
+    static OutcomeReport report;
+    report.calls = calls;
+    HANDLE thread = CreateThread(NULL, 0, ReportOutcomeStage, &report, 0, NULL);
+    if (!thread) return;
+    WaitForSingleObject(thread, boundMs);
+    CloseHandle(thread);
+}
