@@ -317,6 +317,14 @@ long CountRecords(const std::vector<LogRecord>& records, const std::string& head
                                [&](const LogRecord& record) { return record.text.compare(0, head.size(), head) == 0; });
 }
 
+// A run that ended as usual and reported its event.
+void ExpectEventReported(const UninstallRun& run, OutcomeEvent* event)
+{
+    ExpectCleanExit(run);
+    *event = ReadOutcomeEvent();
+    ASSERT_TRUE(event->read) << "no event was reported";
+}
+
 std::string OutcomeArgument()
 {
     DeleteFileA(kOutcomePath);
@@ -341,9 +349,8 @@ TEST_P(OutcomeEvents, InstalledMachineReportsWhatWentAndNothingLeft)
     ASSERT_NO_FATAL_FAILURE(BuildMachine(options));
 
     UninstallRun run = RunInstalled(OutcomeArgument(), kSystemDir);
-    ExpectCleanExit(run);
-    OutcomeEvent event = ReadOutcomeEvent();
-    ASSERT_TRUE(event.read) << "no event was reported";
+    OutcomeEvent event;
+    ASSERT_NO_FATAL_FAILURE(ExpectEventReported(run, &event));
     SCOPED_TRACE(event.Described());
     std::vector<LogRecord> records = Records(run.log);
     const long nodes = CountRecords(records, published::kDeviceRemovedRecord);
@@ -380,9 +387,8 @@ TEST(Outcome, RemovalsPastTheirBoundAreAWarning)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(SeamRunnerOptions()));
     UninstallRun run = RunInstalled("--removals-hang --worker-bound-ms 5000 " + OutcomeArgument(), kSystemDir);
-    ExpectCleanExit(run);
-    OutcomeEvent event = ReadOutcomeEvent();
-    ASSERT_TRUE(event.read) << "no event was reported";
+    OutcomeEvent event;
+    ASSERT_NO_FATAL_FAILURE(ExpectEventReported(run, &event));
     SCOPED_TRACE(event.Described());
 
     EXPECT_EQ((unsigned)EVENTLOG_WARNING_TYPE, event.type);
@@ -404,9 +410,8 @@ TEST(Outcome, EmptyMachineReportsNothingRemoved)
 {
     UninstallRun run = RunInstalledUninstaller(FixturePath("seam_runner.exe"), OutcomeArgument(), kSystemDir,
                                                kUninstallRunBoundMs);
-    ExpectCleanExit(run);
-    OutcomeEvent event = ReadOutcomeEvent();
-    ASSERT_TRUE(event.read) << "no event was reported";
+    OutcomeEvent event;
+    ASSERT_NO_FATAL_FAILURE(ExpectEventReported(run, &event));
     SCOPED_TRACE(event.Described());
 
     EXPECT_EQ((unsigned)EVENTLOG_INFORMATION_TYPE, event.type);
@@ -428,9 +433,8 @@ TEST(Outcome, ServiceCommandStoppedIsAWarning)
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
     UninstallRun run = RunInstalled("--tool-bound-ms 20000 " + OutcomeArgument(), kSystemDir);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
-    ExpectCleanExit(run);
-    OutcomeEvent event = ReadOutcomeEvent();
-    ASSERT_TRUE(event.read) << "no event was reported";
+    OutcomeEvent event;
+    ASSERT_NO_FATAL_FAILURE(ExpectEventReported(run, &event));
     SCOPED_TRACE(event.Described());
 
     EXPECT_EQ((unsigned)EVENTLOG_WARNING_TYPE, event.type);

@@ -299,52 +299,40 @@ def check_signed(pe, what):
           "type %d, %d bytes)" % (what, revision, kind, length))
 
 
+def check_carried_image(blob, signed, what, machine, magic, high_entropy):
+    """An image the uninstaller carries and writes out to run: a GUI program of the machine given,
+    hardened, with no link time, KnownDLL imports only, and signed when the release is."""
+    try:
+        image = Pe(blob)
+    except (ValueError, struct.error) as error:
+        check(False, "the %s resource is not a PE image (%s)" % (what, error))
+        return
+    check(image.machine == machine, "%s machine %#x, not %#x" % (what, image.machine, machine))
+    check(image.magic == magic, "%s optional header magic %#x, not %#x" % (what, image.magic, magic))
+    check(image.subsystem == 2, "%s subsystem %d, not GUI" % (what, image.subsystem))
+    check_hardening(image, "the " + what, high_entropy=high_entropy)
+    check_no_link_time(image, "the " + what)
+    if signed:
+        check_signed(image, "the " + what)
+    try:
+        imported = image.imports()
+    except (ValueError, struct.error) as error:
+        check(False, "the %s's import directory cannot be read (%s)" % (what, error))
+        return
+    check_system_imports(imported, "the " + what)
+    check_known_dll_imports(imported, "the " + what)
+    check_no_forwarded_imports(image.imported_functions(), "the " + what)
+
+
 def check_native_helper(blob, signed):
     """The helper that runs the Setup API phases on 64-bit Windows: a native x86_64 GUI program."""
-    try:
-        helper = Pe(blob)
-    except (ValueError, struct.error) as error:
-        check(False, "the native helper resource is not a PE image (%s)" % error)
-        return
-    check(helper.machine == 0x8664, "native helper machine %#x, not AMD64" % helper.machine)
-    check(helper.magic == 0x20B, "native helper is not PE32+")
-    check(helper.subsystem == 2, "native helper subsystem %d, not GUI" % helper.subsystem)
-    check_hardening(helper, "the native helper", high_entropy=True)
-    check_no_link_time(helper, "the native helper")
-    if signed:
-        check_signed(helper, "the native helper")
-    try:
-        imported = helper.imports()
-    except (ValueError, struct.error) as error:
-        check(False, "the native helper's import directory cannot be read (%s)" % error)
-        return
-    check_system_imports(imported, "the native helper")
-    check_known_dll_imports(imported, "the native helper")
-    check_no_forwarded_imports(helper.imported_functions(), "the native helper")
+    check_carried_image(blob, signed, "native helper", 0x8664, 0x20B, high_entropy=True)
 
 
 def check_remover(blob, signed):
-    """The remover the self-removal script runs after the exit: a GUI program of the uninstaller's
-    own machine, which runs wherever the uninstaller does."""
-    try:
-        remover = Pe(blob)
-    except (ValueError, struct.error) as error:
-        check(False, "the remover resource is not a PE image (%s)" % error)
-        return
-    check(remover.machine == 0x14C, "remover machine %#x, not i386" % remover.machine)
-    check(remover.subsystem == 2, "remover subsystem %d, not GUI" % remover.subsystem)
-    check_hardening(remover, "the remover", high_entropy=False)
-    check_no_link_time(remover, "the remover")
-    if signed:
-        check_signed(remover, "the remover")
-    try:
-        imported = remover.imports()
-    except (ValueError, struct.error) as error:
-        check(False, "the remover's import directory cannot be read (%s)" % error)
-        return
-    check_system_imports(imported, "the remover")
-    check_known_dll_imports(imported, "the remover")
-    check_no_forwarded_imports(remover.imported_functions(), "the remover")
+    """The remover the self-removal script runs after the exit: a 32-bit GUI program, which runs
+    wherever the uninstaller does."""
+    check_carried_image(blob, signed, "remover", 0x14C, 0x10B, high_entropy=False)
 
 
 def main():

@@ -140,35 +140,33 @@ int AppendLogRecord(const char* text)
     return result;
 }
 
-static void FormatMessageText(char* message, const char* format, va_list arguments)
+enum RecordKind { kPlainRecord, kFailureRecord };
+
+static void RecordFormatted(RecordKind kind, const char* format, va_list arguments)
 {
-    vsnprintf(message, kLogMessageSize, format, arguments);
-    message[kLogMessageSize - 1] = '\0';
+    DWORD callerError = GetLastError();
+    char message[kLogMessageSize];
+    vsnprintf(message, sizeof message, format, arguments);
+    message[sizeof message - 1] = '\0';
+    if (kind == kFailureRecord) KeepFailureRecord(message);
+    SetLastError(callerError);
+    AppendLogRecord(message);
 }
 
 int LogMessage(const char* format, ...)
 {
-    DWORD callerError = GetLastError();
-    char message[kLogMessageSize];
     va_list arguments;
     va_start(arguments, format);
-    FormatMessageText(message, format, arguments);
+    RecordFormatted(kPlainRecord, format, arguments);
     va_end(arguments);
-    SetLastError(callerError);
-    AppendLogRecord(message);
     return 0;
 }
 
 int LogFailure(const char* format, ...)
 {
-    DWORD callerError = GetLastError();
-    char message[kLogMessageSize];
     va_list arguments;
     va_start(arguments, format);
-    FormatMessageText(message, format, arguments);
+    RecordFormatted(kFailureRecord, format, arguments);
     va_end(arguments);
-    KeepFailureRecord(message);
-    SetLastError(callerError);
-    AppendLogRecord(message);
     return 0;
 }

@@ -32,18 +32,6 @@ static bool MakeHelperPaths(const FreshFolderCalls* freshFolders, char* folder, 
     return true;
 }
 
-static bool WriteHelperFile(const char* file, const void* image, DWORD imageSize)
-{
-    HANDLE handle = CreateFileA(file, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(handle, image, imageSize, &written, NULL) && written == imageSize;
-    DWORD error = GetLastError();
-    BOOL closed = CloseHandle(handle);
-    if (!ok) SetLastError(error != ERROR_SUCCESS ? error : (DWORD)ERROR_WRITE_FAULT);
-    return closed && ok;
-}
-
 bool RemoveHelperFiles(const char* folder, const char* file)
 {
     // The image of a process that has just ended can stay mapped for a moment, and a deletion
@@ -88,7 +76,7 @@ int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
     }
     char folder[MAX_PATH], file[MAX_PATH];
     if (!MakeHelperPaths(freshFolders, folder, file)) return kNativeHelperNotWritten;
-    if (!WriteHelperFile(file, image, imageSize)) {
+    if (!WriteNewImageFile(file, image, imageSize)) {
         LogFailure(kNativeHelperNotWrittenRecord, file, GetLastError());
         RemoveHelperFilesOrRecord(folder, file);
         return kNativeHelperNotWritten;

@@ -98,3 +98,15 @@ int MakeFreshProtectedFolder(const char* parent, const char* prefix, const Fresh
     SetLastError(error);
     return kFolderNotMade;
 }
+
+bool WriteNewImageFile(const char* path, const void* image, DWORD imageSize)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, image, imageSize, &written, NULL) && written == imageSize;
+    DWORD error = GetLastError();
+    BOOL closed = CloseHandle(file);
+    if (!ok) SetLastError(error != ERROR_SUCCESS ? error : (DWORD)ERROR_WRITE_FAULT);
+    return closed && ok;
+}

@@ -148,14 +148,7 @@ static bool WriteRemover(const char* path, const void* image, DWORD imageSize)
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return false;
     }
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, image, imageSize, &written, NULL) && written == imageSize;
-    DWORD error = GetLastError();
-    BOOL closed = CloseHandle(file);
-    if (!ok) SetLastError(error != ERROR_SUCCESS ? error : (DWORD)ERROR_WRITE_FAULT);
-    return closed && ok;
+    return WriteNewImageFile(path, image, imageSize);
 }
 
 static void RemoveFolderAndFiles(const char* folder, const char* scriptPath, const char* removerPath)
