@@ -18,6 +18,7 @@
 #include "ui/progress_window.h"
 #include "machine_policy.h"
 #include "oplock_model.h"
+#include "planted_marker.h"
 
 namespace {
 
@@ -450,6 +451,39 @@ TEST(OplockedRun, NoStageWaitsAndTheRefusedRecordsAreCounted)
     EXPECT_TRUE(ReadWholeFile(gInstallPaths.logPath, &log) && log == "installed\r\n")
         << "a record landed under the oplock: " << log;
     EXPECT_GE(WaitUntilGone({installDir}, 60000), 0) << "no script removed the install directory";
+}
+
+}  // namespace
+
+namespace {
+
+MACHINE_POLICY("DllSearch", "prefix:own");
+
+// The run limits every later DLL load by name to the system directory: afterwards a DLL that
+// lies only in the current folder (as a user may leave one in the folder the uninstaller is
+// started from) does not load, and none of its code runs.
+TEST(DllSearch, AfterTheRunABareNameDoesNotLoadFromTheCurrentFolder)
+{
+    const std::string folder = "C:\\tests\\current folder";
+    ASSERT_TRUE(MakeDirectories(folder));
+    ASSERT_TRUE(CopyFileA(FixturePath("planted\\comctl32.dll").c_str(), (folder + "\\tarveq_probe.dll").c_str(), FALSE));
+    DeleteFileA(kPlantedMarker);
+    gProgressUi = ProgressUi();
+    RunResult run;
+    run.hooks = FailingRunHooks(RunFault());
+    ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run hung"));
+    UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
+    for (HANDLE thread : TakeStartedRunThreads()) CloseHandle(thread);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+
+    HMODULE loaded = LoadLibraryA("tarveq_probe.dll");
+    SetCurrentDirectoryA(previous);
+
+    EXPECT_EQ(NULL, loaded) << "a DLL named bare loaded from the current folder";
+    if (loaded) FreeLibrary(loaded);
+    EXPECT_FALSE(FileExists(kPlantedMarker)) << "the planted DLL's code ran";
 }
 
 }  // namespace

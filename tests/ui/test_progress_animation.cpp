@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,19 @@ struct Event {
 };
 
 std::vector<Event> gEvents;
+std::vector<LONGLONG> gPositionTimes;  // the performance counter at each "pos"
 bool gRecording = false;
 ProgressUi gUi;
 
 void Record(const std::string& what, LPARAM value, const std::string& text = "")
 {
-    if (gRecording) gEvents.push_back({what, value, text, gUi.progress});
+    if (!gRecording) return;
+    gEvents.push_back({what, value, text, gUi.progress});
+    if (what == "pos") {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        gPositionTimes.push_back(now.QuadPart);
+    }
 }
 
 std::string ControlName(HWND window)
@@ -122,6 +130,7 @@ protected:
         }
         gUi = ProgressUi();
         gEvents.clear();
+        gPositionTimes.clear();
         HINSTANCE instance = GetModuleHandleA(NULL);
         gUi.window = CreateWindowExA(0, "AnimatorTestWindow", NULL, WS_POPUP, 0, 0, 350, 200, NULL,
                                      NULL, instance, NULL);
@@ -230,6 +239,26 @@ TEST_F(AnimatorTest, WorkerFinishedBeforeTheAnimatorStartsStillGivesTheFullRun)
     ASSERT_TRUE(Pump(10000, [&] { return Destroyed(); })) << Describe(gEvents);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
     ExpectSameRun(ExpectedRun(), gEvents);
+}
+
+// The bar is seen to climb: each percent stands at least 2 ms before the next, so that a full
+// run of the bar takes at least about 0.2 s even when the worker has long finished; without the
+// pause the bar jumps to its end (here its steps then come half a millisecond apart).
+static const double kStepStandsAtLeastMs = 2.0;
+
+TEST_F(AnimatorTest, EachPercentStandsItsPause)
+{
+    InterlockedExchange(&gUi.progress, kProgressFinished);
+    Start();
+    ASSERT_TRUE(Pump(10000, [&] { return Destroyed(); })) << Describe(gEvents);
+    ASSERT_EQ((size_t)(kProgressBarFull - kProgressNotStarted + 1), gPositionTimes.size());
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    double shortestMs = 1e9;
+    for (size_t i = 1; i < gPositionTimes.size(); ++i)
+        shortestMs = std::min(shortestMs, 1000.0 * (gPositionTimes[i] - gPositionTimes[i - 1]) / frequency.QuadPart);
+    // A tenth off for the counter's rounding.
+    EXPECT_GE(shortestMs, 0.9 * kStepStandsAtLeastMs) << "a percent did not stand its pause";
 }
 
 TEST(PercentLabel, FormatsThreeRightAlignedPlacesAndAPercentSign)
