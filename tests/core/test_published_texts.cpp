@@ -11,7 +11,7 @@
 
 #include "core/file_cleanup.h"
 #include "core/install_paths.h"
-#include "core/native_helper.h"
+#include "driver/native_helper.h"
 #include "core/run_outcome.h"
 #include "core/run_sequence.h"
 #include "core/self_removal.h"

@@ -348,7 +348,10 @@ TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
     run.hooks = FailingRunHooks(c.fault);
     if (c.cleanupBoundMs) run.hooks.bounds.fileCleanupMs = c.cleanupBoundMs;
     if (c.workerBoundMs) run.hooks.bounds.workerMs = c.workerBoundMs;
-    if (c.fault.removalsHang) run.hooks.devicesAndPackages = RemovalsStuckFromNow();
+    if (c.fault.removalsHang) {
+        run.hooks.devicesAndPackages = RemovalsStuckFromNow();
+        run.hooks.systemKind = InProcessSystemKind;
+    }
     if (c.fault.cleanupHangs) run.hooks.cleanUpFiles = CleanupStuckFromNow;
     run.hooks.endWithThreadRunning = TakeEndDoor;
     gEndDoor.takenEvent = CreateEventA(NULL, TRUE, FALSE, NULL);

@@ -61,7 +61,7 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
     ASSERT_TRUE(KeyExists(kWow64Entry + "\\Components\\Driver"));
     std::string log = LogPathForTest("uninstall_entry");
 
-    DeleteUninstallEntry(&kSystemRegistryCleanupCalls);
+    DeleteUninstallEntry(Is64BitSystem());
 
     EXPECT_FALSE(KeyExists(kWow64Entry));
     EXPECT_TRUE(KeyExists("SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
@@ -69,7 +69,7 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
     EXPECT_TRUE(ValueExists(kNativeEntry, "DisplayName"));
     ExpectNoLog(log);
 
-    DeleteUninstallEntry(&kSystemRegistryCleanupCalls);  // already gone: nothing happens
+    DeleteUninstallEntry(Is64BitSystem());  // already gone: nothing happens
     ExpectNoLog(log);
     DeleteKeyTree(kNativeEntry);
 }
@@ -90,8 +90,7 @@ TEST(RegistryCleanupFor32BitWindows, TheEntryWithoutWow6432NodeGoes)
     ASSERT_TRUE(CreateUninstallEntry(kNativeEntry));
     std::string log = LogPathForTest("uninstall_entry_32");
 
-    const RegistryCleanupCalls on32BitWindows = {.is64BitSystem = [] { return false; }};
-    DeleteUninstallEntry(&on32BitWindows);
+    DeleteUninstallEntry(false);
 
     EXPECT_FALSE(KeyExists(kNativeEntry));
     EXPECT_TRUE(KeyExists("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));

@@ -70,7 +70,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     const char* cleanupBound = strstr(commandLine, "--cleanup-bound-ms ");
     if (cleanupBound) hooks.bounds.fileCleanupMs = (DWORD)atol(cleanupBound + strlen("--cleanup-bound-ms "));
     DevicesAndPackagesCalls removals = *hooks.devicesAndPackages;
-    if (strstr(commandLine, "--nodes-vanish")) removals = InProcessDevicesAndPackages(&kVanishingDeviceCalls);
+    if (strstr(commandLine, "--nodes-vanish")) {
+        removals = InProcessDevicesAndPackages(&kVanishingDeviceCalls);
+        hooks.systemKind = InProcessSystemKind;
+    }
     FreshFolderCalls watchedFolders = kSystemFreshFolderCalls;
     SelfRemovalCalls selfRemoval = *hooks.selfRemoval;
     if (strstr(commandLine, "--names-squatted")) {

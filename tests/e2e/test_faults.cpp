@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/file_cleanup.h"
-#include "core/native_helper.h"
+#include "driver/native_helper.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
 #include "core/uninstall_notice.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/native_helper.h"
+#include "driver/native_helper.h"
 #include "core/self_removal.h"
 #include "driver/devices_and_packages.h"
 #include "machine_checks.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/native_helper.h"
+#include "driver/native_helper.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
 #include "machine_places.h"

@@ -39,3 +39,19 @@ int WaitForProcessWithin(HANDLE process, DWORD boundMs, DWORD* exitCode)
     return WaitForSingleObject(process, kStoppedProcessWaitMs) == WAIT_OBJECT_0 ? kProcessStopped
                                                                                  : kProcessNotStopped;
 }
+
+const char* ArgumentsAfterProgram(const char* commandLine)
+{
+    if (!commandLine) return NULL;
+    // The program comes first, quoted as the uninstaller quotes it, or as one bare word.
+    const char* rest = commandLine;
+    if (*rest == '"') {
+        rest = strchr(rest + 1, '"');
+        if (!rest) return NULL;
+        ++rest;
+    } else {
+        while (*rest && *rest != ' ' && *rest != '\t') ++rest;
+    }
+    if (*rest != ' ') return NULL;
+    return rest + 1;
+}

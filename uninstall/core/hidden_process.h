@@ -6,6 +6,9 @@
 //                                 core/time_limits.h); a process still running then is ended;
 //                                 kProcessEnded (with its exit code), kProcessStopped or
 //                                 kProcessNotStopped
+//   ArgumentsAfterProgram(commandLine)
+//                                 what a child started here reads after its program (quoted, or
+//                                 one bare word) and the one space after it; NULL when nothing does
 #pragma once
 #include <windows.h>
 
@@ -18,3 +21,4 @@ enum {
 HANDLE StartHiddenProcess(const char* applicationName, char* commandLine, bool inheritHandles,
                           DWORD creationFlags);
 int WaitForProcessWithin(HANDLE process, DWORD boundMs, DWORD* exitCode);
+const char* ArgumentsAfterProgram(const char* commandLine);

@@ -40,7 +40,7 @@ const RunHooks kSystemRunHooks = {
     .selfRemoval = &kSystemSelfRemovalCalls,
     .redirectionGuard = &kSystemRedirectionGuardCalls,
     .uninstallNotice = &kSystemUninstallNoticeCalls,
-    .registryCleanup = &kSystemRegistryCleanupCalls,
+    .systemKind = AskSystemKind,
     .runOutcome = &kSystemRunOutcomeCalls,
     .bounds = kProductWaitBounds,
 };
@@ -48,20 +48,22 @@ const RunHooks kSystemRunHooks = {
 // The run's hooks; set before any thread of the run starts.
 static const RunHooks* sHooks = &kSystemRunHooks;
 
-// The clean-up stage's thread takes its argument through a fixed signature, and may still run
-// when the run ends past its bound: so the install directory it checked is handed back here,
-// where the hand-off finds it, and held open until the hand-off.
-struct CleanupStage {
+// The run's own state, which its stages' threads reach through their fixed signatures: the
+// machine's kind, asked once at the run's start, that every stage takes from here; and the
+// install directory the clean-up checked, handed back here (the clean-up may still run when the
+// run ends past its bound), where the hand-off finds it, held open until then.
+struct RunState {
     const InstallPaths* paths;
     HANDLE checkedInstallDir;
+    SystemKind kind;
 };
-static CleanupStage sCleanup = {NULL, NULL};
+static RunState sRun = {NULL, NULL, {false, false}};
 
 // The run's last step, whoever takes it: the script, the outcome's event, then the end, at once
 // when a thread was left inside a stage past its bound.
 static void HandOff(bool threadLeftRunning, UINT exitCode)
 {
-    HANDLE checked = InterlockedExchangePointer(&sCleanup.checkedInstallDir, NULL);
+    HANDLE checked = InterlockedExchangePointer(&sRun.checkedInstallDir, NULL);
     LaunchSelfRemoval(checked, sHooks->selfRemoval);
     // The script and the remover hold their own copies now. The folder goes only with its last
     // handle, and this one is not needed again: a walk still stuck past its bound is in a call
@@ -114,7 +116,7 @@ static int RunHereWithin(InlineStage* stage, DWORD boundMs)
 
 static DWORD WINAPI CleanUpFilesStage(void* argument)
 {
-    CleanupStage* stage = (CleanupStage*)argument;
+    RunState* stage = (RunState*)argument;
     sHooks->cleanUpFiles(stage->paths, &stage->checkedInstallDir);
     return 0;
 }
@@ -125,7 +127,9 @@ static InlineStage sWorkerHere = {UninstallWorker, NULL, {kRemovalsUnfinishedRec
 
 int PrepareUninstall(InstallPaths* paths)
 {
-    FillInstallPaths(paths, Is64BitSystem());
+    // The run's first stage asks the machine's kind, once; every later stage takes it from here.
+    sRun.kind = sHooks->systemKind();
+    FillInstallPaths(paths, sRun.kind.is64BitSystem);
     StopPackageServices(sHooks->bounds.toolRunMs);
     // The clean-up deletes in folders users can write (the Windows Temp, the install tree), where
     // a file held by a lock never released (a batch oplock never acknowledged) makes a delete wait
@@ -133,11 +137,11 @@ int PrepareUninstall(InstallPaths* paths)
     // while this thread waits for it, and no other, within its bound: until then it is the only
     // thread at work, as if this one ran it. Past the bound the run goes on beside it, the window
     // is shown and the removals run, and the run ends through the end door.
-    sCleanup.paths = paths;
-    sCleanup.checkedInstallDir = NULL;
-    HANDLE cleanup = sHooks->startThread(CleanUpFilesStage, &sCleanup);
+    sRun.paths = paths;
+    sRun.checkedInstallDir = NULL;
+    HANDLE cleanup = sHooks->startThread(CleanUpFilesStage, &sRun);
     if (!cleanup) {
-        sCleanupHere.argument = &sCleanup;
+        sCleanupHere.argument = &sRun;
         return RunHereWithin(&sCleanupHere, sHooks->bounds.fileCleanupMs) == kStageDone
                    ? kPrepared
                    : kRunEndedInPreparation;
@@ -156,9 +160,9 @@ DWORD WINAPI UninstallWorker(void* argument)
     UninstallNotice notice = {NULL, NULL};
     OpenUninstallNotice(&notice);
     ReportProgress(ui, kProgressRemoving);
-    RemoveDevicesAndPackages(sHooks->bounds.nativeHelperMs, sHooks->devicesAndPackages);
+    RemoveDevicesAndPackages(sHooks->bounds.nativeHelperMs, sRun.kind, sHooks->devicesAndPackages);
     DeletePolicyValue();
-    DeleteUninstallEntry(sHooks->registryCleanup);
+    DeleteUninstallEntry(sRun.kind.is64BitSystem);
     ReportProgress(ui, kProgressRemoved);
     CloseUninstallNotice(notice, sHooks->uninstallNotice);
     ReportProgress(ui, kProgressFinished);

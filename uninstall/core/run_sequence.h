@@ -9,7 +9,8 @@
 //                             clean-up stage and the process's end past a bound, the call
 //                             records of the modules the run hands them to (devices and
 //                             packages, the self-removal's folder and remover, RedirectionGuard, the
-//                             uninstall notice, the registry clean-up), replaceable so that a
+//                             uninstall notice, the outcome's event log), the machine's kind,
+//                             replaceable so that a
 //                             test can make them fail, hang or be watched, and the bounds the
 //                             run hands its waits, which a test shortens; kSystemRunHooks the
 //                             real ones, with kProductWaitBounds
@@ -31,10 +32,10 @@
 #include "core/redirection_guard.h"
 #include "core/run_outcome.h"
 #include "core/self_removal.h"
+#include "core/system_kind.h"
 #include "core/time_limits.h"
 #include "core/uninstall_notice.h"
 #include "driver/devices_and_packages.h"
-#include "driver/registry_cleanup.h"
 #include "ui/progress_window.h"
 
 typedef BOOL(WINAPI* GetMessageFunction)(LPMSG message, HWND window, UINT first, UINT last);
@@ -58,8 +59,8 @@ struct RunHooks {
     const RedirectionGuardCalls* redirectionGuard;
     // The uninstall notice's wait for an ack (core/uninstall_notice.h).
     const UninstallNoticeCalls* uninstallNotice;
-    // The uninstall entry's bitness (driver/registry_cleanup.h).
-    const RegistryCleanupCalls* registryCleanup;
+    // As AskSystemKind (core/system_kind.h): the machine's kind, asked once at the run's start.
+    SystemKind (*systemKind)();
     // The event log that takes the run's outcome (core/run_outcome.h).
     const RunOutcomeCalls* runOutcome;
     // Every wait's bound, each handed to the wait it bounds (core/time_limits.h).

@@ -32,7 +32,6 @@
 #include "core/file_cleanup.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
-#include "core/system_kind.h"
 #include "core/time_limits.h"
 #include "res/resource_ids.h"
 

@@ -77,39 +77,10 @@ bool NativeHelperNeededHere()
     return NeedsNativeHelper(isWow64, nativeMachine, SystemRunsAmd64UserMode(kernel));
 }
 
-bool FormatHelperCommandLine(char* commandLine, size_t size, const char* program, bool is64BitSystem)
+SystemKind AskSystemKind()
 {
-    if (!program || strchr(program, '"') || size == 0) return false;
-    int length = snprintf(commandLine, size, "\"%s\" %s", program,
-                          is64BitSystem ? kHelper64BitWord : kHelper32BitWord);
-    if (length > 0 && (size_t)length < size) return true;
-    commandLine[0] = '\0';
-    return false;
-}
-
-const char* ArgumentsAfterProgram(const char* commandLine)
-{
-    if (!commandLine) return NULL;
-    // The program comes first, quoted as the uninstaller quotes it, or as one bare word.
-    const char* rest = commandLine;
-    if (*rest == '"') {
-        rest = strchr(rest + 1, '"');
-        if (!rest) return NULL;
-        ++rest;
-    } else {
-        while (*rest && *rest != ' ' && *rest != '\t') ++rest;
-    }
-    if (*rest != ' ') return NULL;
-    return rest + 1;
-}
-
-bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem)
-{
-    const char* rest = ArgumentsAfterProgram(commandLine);
-    if (!rest) return false;
-    // Byte for byte: lstrcmpA compares as words, and ignores the hyphen.
-    if (strcmp(rest, kHelper64BitWord) == 0) *is64BitSystem = true;
-    else if (strcmp(rest, kHelper32BitWord) == 0) *is64BitSystem = false;
-    else return false;
-    return true;
+    SystemKind kind;
+    kind.is64BitSystem = Is64BitSystem();
+    kind.nativeHelperNeeded = NativeHelperNeededHere();
+    return kind;
 }

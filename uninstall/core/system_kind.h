@@ -9,16 +9,9 @@
 //   NeedsNativeHelper(isWow64, nativeMachine, amd64UserMode)
 //                                       the helper decision, from what the system reports
 //   NativeHelperNeededHere()            asks the system and decides
-//   FormatHelperCommandLine(commandLine, size, program, is64BitSystem)
-//                                       the native helper's command line: the program, quoted, and
-//                                       the word of the bitness the uninstaller filled its places
-//                                       with; false when it does not fit
-//   ReadHelperCommandLine(commandLine, &is64BitSystem)
-//                                       that bitness, read back by the helper; false when the word
-//                                       is missing, unknown or followed by anything
-//   kHelper64BitWord, kHelper32BitWord  the two words
-//   ArgumentsAfterProgram(commandLine)  what follows the program (quoted, or one bare word) and
-//                                       the one space after it; NULL when nothing does
+//   SystemKind, AskSystemKind()         both answers, asked once at a run's start and handed to
+//                                       every stage that needs one (the places, the helper, the
+//                                       uninstall entry), so that no two stages can disagree
 #pragma once
 #include <windows.h>
 #include <stddef.h>
@@ -29,11 +22,9 @@ bool Is64BitSystem();
 bool NeedsNativeHelper(bool isWow64, USHORT nativeMachine, bool amd64UserMode);
 bool NativeHelperNeededHere();
 
-// The x64 helper must not ask for itself: on ARM64 the system tells it AMD64 while it tells the
-// 32-bit uninstaller x86, and the two would fill different places.
-constexpr char kHelper64BitWord[] = "/install-paths:64-bit";
-constexpr char kHelper32BitWord[] = "/install-paths:32-bit";
+struct SystemKind {
+    bool is64BitSystem;       // the package's places and uninstall entry
+    bool nativeHelperNeeded;  // the Setup API phases in the native helper
+};
 
-bool FormatHelperCommandLine(char* commandLine, size_t size, const char* program, bool is64BitSystem);
-bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem);
-const char* ArgumentsAfterProgram(const char* commandLine);
+SystemKind AskSystemKind();

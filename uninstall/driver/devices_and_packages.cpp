@@ -2,13 +2,12 @@
 #include "driver/devices_and_packages.h"
 
 #include "core/activity_log.h"
-#include "core/native_helper.h"
+#include "driver/native_helper.h"
 #include "core/system_kind.h"
 #include "driver/driver_packages.h"
 #include "res/resource_ids.h"
 
 const DevicesAndPackagesCalls kSystemDevicesAndPackagesCalls = {
-    .nativeHelperNeeded = NativeHelperNeededHere,
     .nativeHelperImage = CarriedNativeHelperImage,
     .helperFolder = &kSystemFreshFolderCalls,
     .deviceSetup = &kSystemDeviceSetupCalls,
@@ -24,14 +23,14 @@ const void* CarriedNativeHelperImage(DWORD* imageSize)
     return LockResource(loaded);
 }
 
-void RemoveDevicesAndPackages(DWORD helperBoundMs, const DevicesAndPackagesCalls* calls)
+void RemoveDevicesAndPackages(DWORD helperBoundMs, SystemKind kind, const DevicesAndPackagesCalls* calls)
 {
-    if (calls->nativeHelperNeeded()) {
+    if (kind.nativeHelperNeeded) {
         DWORD imageSize = 0;
         const void* image = calls->nativeHelperImage(&imageSize);
-        // The preparation filled the places with Is64BitSystem(): the same question in this same
-        // process has the same answer, which the helper then takes instead of asking for itself.
-        if (RunNativeHelperImage(image, imageSize, Is64BitSystem(), helperBoundMs, calls->helperFolder) ==
+        // The helper takes the bitness the run's places were filled with instead of asking for
+        // itself.
+        if (RunNativeHelperImage(image, imageSize, kind.is64BitSystem, helperBoundMs, calls->helperFolder) ==
             kNativeHelperRan)
             return;
         LogFailure("%s", kNativeHelperUnusableRecord);

@@ -2,12 +2,12 @@
 // the native helper where WOW64 refuses device removal to this process and the system runs x64
 // code (NeedsNativeHelper, in core/system_kind.h), in-process elsewhere and whenever the helper
 // did not do its work (whatever it did before it failed or was stopped is safe to do again).
-//   DevicesAndPackagesCalls     the choice of where, the helper's image, and the calls of each
-//                               place, so that a test can give either place; kSystemDevicesAndPackagesCalls
-//                               the real ones
-//   RemoveDevicesAndPackages(helperBoundMs, calls)
-//                               the two phases, in the helper (within helperBoundMs, the run's
-//                               WaitBounds.nativeHelperMs) or in-process
+//   DevicesAndPackagesCalls     the helper's image, and the calls of each place;
+//                               kSystemDevicesAndPackagesCalls the real ones
+//   RemoveDevicesAndPackages(helperBoundMs, kind, calls)
+//                               the two phases, in the helper where the run's kind says it is
+//                               needed (within helperBoundMs, the run's WaitBounds.nativeHelperMs,
+//                               and with the kind's bitness) or in-process
 //   CarriedNativeHelperImage(&size)
 //                               the helper this executable carries as a resource; NULL (size 0)
 //                               without one
@@ -16,11 +16,10 @@
 #include <windows.h>
 
 #include "core/protected_folder.h"
+#include "core/system_kind.h"
 #include "driver/device_removal.h"
 
 struct DevicesAndPackagesCalls {
-    // As NativeHelperNeededHere (core/system_kind.h): whether the helper takes the phases.
-    bool (*nativeHelperNeeded)();
     // As CarriedNativeHelperImage: the helper's image and its size.
     const void* (*nativeHelperImage)(DWORD* imageSize);
     // Where the helper is written (core/protected_folder.h).
@@ -35,4 +34,4 @@ constexpr char kNativeHelperUnusableRecord[] =
     "Native helper could not be used; removing devices and packages in-process.\n";
 
 const void* CarriedNativeHelperImage(DWORD* imageSize);
-void RemoveDevicesAndPackages(DWORD helperBoundMs, const DevicesAndPackagesCalls* calls);
+void RemoveDevicesAndPackages(DWORD helperBoundMs, SystemKind kind, const DevicesAndPackagesCalls* calls);

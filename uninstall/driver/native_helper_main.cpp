@@ -7,12 +7,11 @@
 #include <string.h>
 
 #include "core/install_paths.h"
-#include "core/native_helper.h"
+#include "driver/native_helper.h"
 #include "core/path_join.h"
 #include "core/run_outcome.h"
 #include "core/redirection_guard.h"
 #include "core/system_dlls.h"
-#include "core/system_kind.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
 

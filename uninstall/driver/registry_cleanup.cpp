@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include "core/system_kind.h"
 #include "core/run_outcome.h"
 
 const char kPolicyKey[] = "SOFTWARE\\Policies\\Microsoft\\Windows\\WcmSvc\\GroupPolicy";
@@ -23,13 +22,8 @@ void DeletePolicyValue()
     RegCloseKey(key);
 }
 
-const RegistryCleanupCalls kSystemRegistryCleanupCalls = {
-    .is64BitSystem = Is64BitSystem,
-};
-
-void DeleteUninstallEntry(const RegistryCleanupCalls* calls)
+void DeleteUninstallEntry(bool is64BitSystem)
 {
-    if (RegDeleteTreeW(HKEY_LOCAL_MACHINE, calls->is64BitSystem() ? kUninstallEntry64 : kUninstallEntry32) ==
-        ERROR_SUCCESS)
+    if (RegDeleteTreeW(HKEY_LOCAL_MACHINE, is64BitSystem ? kUninstallEntry64 : kUninstallEntry32) == ERROR_SUCCESS)
         CountOutcome(kRegistryEntriesDeleted);
 }

@@ -1,9 +1,7 @@
 // Registry clean-up: the connection-manager policy value and the installed-programs entry.
 //   DeletePolicyValue()                    deletes "fMinimizeConnections"
-//   RegistryCleanupCalls                   the bitness question the entry's path follows, so
-//                                          that a test can ask either; kSystemRegistryCleanupCalls
-//                                          asks Is64BitSystem (core/system_kind.h)
-//   DeleteUninstallEntry(calls)            deletes the entry for the system's bitness
+//   DeleteUninstallEntry(is64BitSystem)    deletes the entry for the bitness the run's places
+//                                          were filled with (core/system_kind.h: SystemKind)
 //   kPolicyKey, kPolicyValue               the policy's key (under HKEY_LOCAL_MACHINE) and value
 //   kUninstallEntry64, kUninstallEntry32   the entry on 64-bit and on 32-bit Windows
 // Nothing is logged and results are ignored.
@@ -15,11 +13,4 @@ extern const wchar_t kUninstallEntry64[];
 extern const wchar_t kUninstallEntry32[];
 
 void DeletePolicyValue();
-struct RegistryCleanupCalls {
-    // As Is64BitSystem: whether the entry is the WOW6432Node one.
-    bool (*is64BitSystem)();
-};
-
-extern const RegistryCleanupCalls kSystemRegistryCleanupCalls;
-
-void DeleteUninstallEntry(const RegistryCleanupCalls* calls);
+void DeleteUninstallEntry(bool is64BitSystem);

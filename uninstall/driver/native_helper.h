@@ -20,8 +20,18 @@
 //   kNativeHelperFolderPrefix, kNativeHelperFileName   where the helper runs:
 //                                  "<Windows>\Temp\TarveqNative-...\tarveq_native_helper.exe"
 //   k...Record                                 the records of each failure
+//   FormatHelperCommandLine(commandLine, size, program, is64BitSystem)
+//                                              the helper's command line: the program, quoted,
+//                                              and the word of the bitness the uninstaller filled
+//                                              its places with; false when it does not fit
+//   ReadHelperCommandLine(commandLine, &is64BitSystem)
+//                                              that bitness, read back by the helper
+//                                              (driver/native_helper_main.cpp); false when the
+//                                              word is missing, unknown or followed by anything
+//   kHelper64BitWord, kHelper32BitWord         the two words
 #pragma once
 #include <windows.h>
+#include <stddef.h>
 
 #include "core/protected_folder.h"
 
@@ -46,6 +56,13 @@ constexpr char kNativeHelperExitCodeRecord[] = "Native helper ended with exit co
 constexpr char kNativeHelperStoppedRecord[] = "Native helper did not end in time and was stopped.\n";
 constexpr char kNativeHelperLeftBehindRecord[] = "Native helper left behind: %s\n";
 
+// The x64 helper must not ask for itself: on ARM64 the system tells it AMD64 while it tells the
+// 32-bit uninstaller x86, and the two would fill different places.
+constexpr char kHelper64BitWord[] = "/install-paths:64-bit";
+constexpr char kHelper32BitWord[] = "/install-paths:32-bit";
+
+bool FormatHelperCommandLine(char* commandLine, size_t size, const char* program, bool is64BitSystem);
+bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem);
 int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem, DWORD boundMs,
                          const FreshFolderCalls* freshFolders);
 bool RemoveHelperFiles(const char* folder, const char* file);

@@ -1,13 +1,15 @@
 // The native helper's run: where WOW64 refuses device removal, the device-node and driver-package
 // phases run in this executable's x64 twin, written where only administrators can write.
-#include "core/native_helper.h"
+#include "driver/native_helper.h"
+
+#include <stdio.h>
+#include <string.h>
 
 #include "core/activity_log.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
 #include "core/protected_folder.h"
 #include "core/run_outcome.h"
-#include "core/system_kind.h"
 #include "core/time_limits.h"
 
 const char kNativeHelperFileName[] = "tarveq_native_helper.exe";
@@ -110,4 +112,25 @@ int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
     }
     RemoveHelperFilesOrRecord(folder, file);
     return result;
+}
+
+bool FormatHelperCommandLine(char* commandLine, size_t size, const char* program, bool is64BitSystem)
+{
+    if (!program || strchr(program, '"') || size == 0) return false;
+    int length = snprintf(commandLine, size, "\"%s\" %s", program,
+                          is64BitSystem ? kHelper64BitWord : kHelper32BitWord);
+    if (length > 0 && (size_t)length < size) return true;
+    commandLine[0] = '\0';
+    return false;
+}
+
+bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem)
+{
+    const char* rest = ArgumentsAfterProgram(commandLine);
+    if (!rest) return false;
+    // Byte for byte: lstrcmpA compares as words, and ignores the hyphen.
+    if (strcmp(rest, kHelper64BitWord) == 0) *is64BitSystem = true;
+    else if (strcmp(rest, kHelper32BitWord) == 0) *is64BitSystem = false;
+    else return false;
+    return true;
 }
