@@ -1,13 +1,13 @@
 // RedirectionGuard, switched on once at start, before any path of the machine is opened.
 #include "core/redirection_guard.h"
 
+#include "core/system_dlls.h"
+
 // Taken by name: Windows 7 has no SetProcessMitigationPolicy, and an import of it would keep the
 // program from loading there. Systems before the policy reject its number.
 static SetMitigationPolicyFunction ExportedSetMitigationPolicy()
 {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    return kernel ? (SetMitigationPolicyFunction)(void*)GetProcAddress(kernel, "SetProcessMitigationPolicy")
-                  : NULL;
+    return OptionalKernelExport<SetMitigationPolicyFunction>("SetProcessMitigationPolicy");
 }
 
 const RedirectionGuardCalls kSystemRedirectionGuardCalls = {

@@ -6,10 +6,8 @@
 void LimitDllSearchToSystem()
 {
     typedef BOOL(WINAPI * SetDefaultDllDirectoriesFunction)(DWORD flags);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
     SetDefaultDllDirectoriesFunction setDefaultDllDirectories =
-        kernel ? (SetDefaultDllDirectoriesFunction)(void*)GetProcAddress(kernel, "SetDefaultDllDirectories")
-               : NULL;
+        OptionalKernelExport<SetDefaultDllDirectoriesFunction>("SetDefaultDllDirectories");
     if (setDefaultDllDirectories) setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 

@@ -2,6 +2,8 @@
 // helper for the Setup API phases.
 #include "core/system_kind.h"
 
+#include "core/system_dlls.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -42,13 +44,12 @@ static USHORT MachineOfArchitecture(WORD processorArchitecture)
 }
 
 // Windows 11's answer to "does x64 user-mode code run here"; older systems have no such call.
-static bool SystemRunsAmd64UserMode(HMODULE kernel)
+static bool SystemRunsAmd64UserMode()
 {
     typedef HRESULT(WINAPI * GetMachineTypeAttributesFunction)(USHORT machine, int* attributes);
     const int kUserEnabled = 0x1;  // MACHINE_ATTRIBUTES' UserEnabled
     GetMachineTypeAttributesFunction getAttributes =
-        kernel ? (GetMachineTypeAttributesFunction)(void*)GetProcAddress(kernel, "GetMachineTypeAttributes")
-               : NULL;
+        OptionalKernelExport<GetMachineTypeAttributesFunction>("GetMachineTypeAttributes");
     int attributes = 0;
     return getAttributes && SUCCEEDED(getAttributes(IMAGE_FILE_MACHINE_AMD64, &attributes)) &&
            (attributes & kUserEnabled);
@@ -57,9 +58,7 @@ static bool SystemRunsAmd64UserMode(HMODULE kernel)
 bool NativeHelperNeededHere()
 {
     typedef BOOL(WINAPI * IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    IsWow64Process2Function isWow64Process2 =
-        kernel ? (IsWow64Process2Function)(void*)GetProcAddress(kernel, "IsWow64Process2") : NULL;
+    IsWow64Process2Function isWow64Process2 = OptionalKernelExport<IsWow64Process2Function>("IsWow64Process2");
     bool isWow64 = false;
     USHORT nativeMachine = IMAGE_FILE_MACHINE_UNKNOWN;
     if (isWow64Process2) {
@@ -74,7 +73,7 @@ bool NativeHelperNeededHere()
         isWow64 = wow64 != FALSE;
         nativeMachine = MachineOfArchitecture(native.wProcessorArchitecture);
     }
-    return NeedsNativeHelper(isWow64, nativeMachine, SystemRunsAmd64UserMode(kernel));
+    return NeedsNativeHelper(isWow64, nativeMachine, SystemRunsAmd64UserMode());
 }
 
 SystemKind AskSystemKind()

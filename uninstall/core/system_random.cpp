@@ -25,10 +25,10 @@ bool SystemRandomBytes(BYTE* buffer, size_t size)
     HMODULE bcrypt = LoadSystemDll("bcrypt.dll");
     if (!bcrypt) return false;
     OpenAlgorithmProviderFunction openProvider =
-        (OpenAlgorithmProviderFunction)(void*)GetProcAddress(bcrypt, "BCryptOpenAlgorithmProvider");
-    GenRandomFunction genRandom = (GenRandomFunction)(void*)GetProcAddress(bcrypt, "BCryptGenRandom");
+        OptionalExport<OpenAlgorithmProviderFunction>(bcrypt, "BCryptOpenAlgorithmProvider");
+    GenRandomFunction genRandom = OptionalExport<GenRandomFunction>(bcrypt, "BCryptGenRandom");
     CloseAlgorithmProviderFunction closeProvider =
-        (CloseAlgorithmProviderFunction)(void*)GetProcAddress(bcrypt, "BCryptCloseAlgorithmProvider");
+        OptionalExport<CloseAlgorithmProviderFunction>(bcrypt, "BCryptCloseAlgorithmProvider");
     bool filled = false;
     BCRYPT_ALG_HANDLE algorithm = NULL;
     if (openProvider && genRandom && closeProvider &&

@@ -64,9 +64,7 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
     typedef BOOL(WINAPI * InitCommonControlsExFunction)(const INITCOMMONCONTROLSEX* controls);
     HMODULE commonControls = LoadSystemDll("comctl32.dll");
     InitCommonControlsExFunction initCommonControls =
-        commonControls
-            ? (InitCommonControlsExFunction)(void*)GetProcAddress(commonControls, "InitCommonControlsEx")
-            : NULL;
+        OptionalExport<InitCommonControlsExFunction>(commonControls, "InitCommonControlsEx");
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     if (initCommonControls) initCommonControls(&controls);
     ui->progressBar = CreateWindowExA(0, PROGRESS_CLASSA, NULL, WS_CHILD | WS_VISIBLE, 20, 170,
