@@ -193,6 +193,67 @@ DWORD RemainingBoundMs(DWORD boundMs, DWORD startTick, DWORD nowTick)
     return elapsed < boundMs ? boundMs - elapsed : 0;
 }
 
+// The work phase's threads, as they were started.
+struct WorkThreads {
+    HANDLE worker;
+    HANDLE animator;
+    DWORD workerStartTick;
+};
+
+// How the work phase ended, each way once.
+enum WorkEnd {
+    kWorkEndedAtTheQuitMessage,  // the window's loop: the usual end, its exit code the quit's
+    kWorkEndedAtTheBound,        // the loop's timer at the worker's bound, the worker still inside
+    kWorkEndedWithoutTheLoop,    // no window, animator or timer to end a loop: the worker awaited
+    kWorkEndedByAFailedLoop,     // the loop failed: the rest of the worker's bound awaited
+    kWorkEndedTheRunInline,      // no worker thread, and the inline stage's bound ended the run
+};
+
+static WorkThreads StartTheWork(int showCommand)
+{
+    WorkThreads threads;
+    threads.workerStartTick = GetTickCount();
+    threads.worker = sHooks->startThread(UninstallWorker, &gProgressUi);
+    threads.animator = sHooks->startThread(ProgressAnimator, &gProgressUi);
+    if (gProgressUi.window) {
+        ShowWindow(gProgressUi.window, showCommand);
+        UpdateWindow(gProgressUi.window);
+    }
+    return threads;
+}
+
+// The quit message only comes from the window, after the animator has seen the worker finish.
+// Without a worker thread the phases run here; without the window, the animator or the bound's
+// timer nothing would ever end the loop, so the run waits for the worker and goes straight on.
+// Either way the worker gets its bound, bounds.workerMs: a Setup API call that never returns
+// must not hold the run (and its window, which refuses to close) for ever. A loop that fails
+// leaves the worker the rest of its bound, and its record comes after the worker's so that the
+// log keeps one writer at a time.
+static WorkEnd AwaitTheWork(const WorkThreads& threads, int* exitCode)
+{
+    *exitCode = 0;
+    const DWORD workerMs = sHooks->bounds.workerMs;
+    if (!threads.worker) {
+        sWorkerHere.argument = &gProgressUi;
+        if (RunHereWithin(&sWorkerHere, workerMs) == kStageEndedTheRun) return kWorkEndedTheRunInline;
+    }
+    UINT_PTR bound = gProgressUi.window && threads.animator ? SetTimer(NULL, 0, workerMs, NULL) : 0;
+    WorkEnd end = kWorkEndedWithoutTheLoop;
+    if (bound) {
+        switch (RunMessageLoop(sHooks, bound, exitCode)) {
+        case kLoopEnded: end = kWorkEndedAtTheQuitMessage; break;
+        case kLoopBoundReached: end = kWorkEndedAtTheBound; break;
+        default: end = kWorkEndedByAFailedLoop; break;
+        }
+        KillTimer(NULL, bound);
+    }
+    if (threads.worker && (end == kWorkEndedWithoutTheLoop || end == kWorkEndedByAFailedLoop))
+        WaitForSingleObject(threads.worker,
+                            RemainingBoundMs(workerMs, threads.workerStartTick, GetTickCount()));
+    if (end == kWorkEndedByAFailedLoop) LogFailure("%s", kMessageLoopFailedRecord);
+    return end;
+}
+
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
 {
     LimitDllSearchToSystem();
@@ -200,43 +261,20 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     EnableRedirectionGuard(hooks->redirectionGuard);
     hooks->createProgressWindow(&gProgressUi, instance);
     int prepared = PrepareUninstall(&gInstallPaths);
+    // The clean-up's own bound ended the run, with its hand-off, from the timer's thread.
     if (prepared == kRunEndedInPreparation) return 0;
 
-    DWORD workerStart = GetTickCount();
-    HANDLE worker = hooks->startThread(UninstallWorker, &gProgressUi);
-    HANDLE animator = hooks->startThread(ProgressAnimator, &gProgressUi);
-    if (gProgressUi.window) {
-        ShowWindow(gProgressUi.window, showCommand);
-        UpdateWindow(gProgressUi.window);
-    }
-
-    // The quit message only comes from the window, after the animator has seen the worker
-    // finish. Without a worker thread the phases run here; without the window, the animator or
-    // the bound's timer nothing would ever end the loop, so the run waits for the worker and goes
-    // straight on. Either way the worker gets its bound, bounds.workerMs: a Setup API call that
-    // never returns must not hold the run (and its window, which refuses to close) for ever. A
-    // loop that fails leaves the worker the rest of its bound, and its record comes after the
-    // worker's so that the log keeps one writer at a time.
-    if (!worker) {
-        sWorkerHere.argument = &gProgressUi;
-        if (RunHereWithin(&sWorkerHere, hooks->bounds.workerMs) == kStageEndedTheRun) return 0;
-    }
+    WorkThreads threads = StartTheWork(showCommand);
     int exitCode = 0;
-    bool loopFailed = false;
-    UINT_PTR bound = gProgressUi.window && animator ? SetTimer(NULL, 0, hooks->bounds.workerMs, NULL) : 0;
-    if (bound) {
-        loopFailed = RunMessageLoop(hooks, bound, &exitCode) == kLoopFailed;
-        KillTimer(NULL, bound);
-    }
-    if (worker && (!bound || loopFailed))
-        WaitForSingleObject(worker, RemainingBoundMs(hooks->bounds.workerMs, workerStart, GetTickCount()));
-    if (loopFailed) LogFailure("%s", kMessageLoopFailedRecord);
+    // The inline worker's bound ended the run the same way.
+    if (AwaitTheWork(threads, &exitCode) == kWorkEndedTheRunInline) return 0;
     // The worker's last step says it is done; its thread may still be on its way out.
     bool removalsUnfinished = CurrentProgress(&gProgressUi) != kProgressFinished;
     if (removalsUnfinished) LogFailure("%s", kRemovalsUnfinishedRecord);
-    if (worker) CloseHandle(worker);
-    if (animator) CloseHandle(animator);
+    if (threads.worker) CloseHandle(threads.worker);
+    if (threads.animator) CloseHandle(threads.animator);
 
+    // Every other end: the hand-off, at once past a stage's bound with its thread still inside.
     HandOff(removalsUnfinished || prepared == kCleanupLeftRunning, (UINT)exitCode);
     return exitCode;
 }
