@@ -75,23 +75,6 @@ void ExpectPostOrder(const Strings& records)
     }
 }
 
-// A tree outside the install directory, which the walk must leave whole.
-const Strings kVictimEntries = {"keep.txt", "sub\\", "sub\\keep2.txt"};
-
-bool MakeVictimTree(const std::string& victim)
-{
-    return MakeInstallTree(victim, {"sub\\"}) && WriteWholeFile(victim + "\\keep.txt", "victim\n") &&
-           WriteWholeFile(victim + "\\sub\\keep2.txt", "victim too\n");
-}
-
-void ExpectVictimWhole(const std::string& victim)
-{
-    EXPECT_EQ(kVictimEntries, ListInstallTree(victim)) << victim;
-    std::string text;
-    EXPECT_TRUE(ReadWholeFile(victim + "\\keep.txt", &text) && text == "victim\n") << victim;
-    EXPECT_TRUE(ReadWholeFile(victim + "\\sub\\keep2.txt", &text) && text == "victim too\n") << victim;
-}
-
 std::wstring Wide(const std::string& ascii)
 {
     return std::wstring(ascii.begin(), ascii.end());
@@ -149,7 +132,7 @@ TEST(FileCleanup, BestFitNamesNeverLeadOutOfTheTree)
 
         WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
 
-        ExpectVictimWhole(victim);
+        EXPECT_EQ("", VictimTreeProblem(victim));
         if (c.holdsLog) {
             EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((entry + L"\\x.log").c_str()));
             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((entry + L"\\inner.txt").c_str()));

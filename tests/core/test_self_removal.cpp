@@ -19,6 +19,7 @@
 #include "core/self_removal.h"
 #include "install_log.h"
 #include "install_tree.h"
+#include "hostile_script.h"
 #include "planted_marker.h"
 #include "child_process.h"
 #include "failing_run_hooks.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-const char kMarker[] = "C:\\tests\\hostile_marker.txt";
 
 // The script's "timeout /t 2": its targets cannot go sooner after the launch (a little is left
 // for the clock's grain).
@@ -149,11 +149,6 @@ int LaunchWatched(CheckedDir& dir, const std::string& parent)
     int launched = Launch(dir, &calls);
     gScriptParent = nullptr;
     return launched;
-}
-
-std::string HostileScript()
-{
-    return std::string("@echo off\r\necho planted>\"") + kMarker + "\"\r\n";
 }
 
 }  // namespace
@@ -445,7 +440,7 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     HANDLE held = CreateFileA(planted.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                               OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    DeleteFileA(kMarker);
+    DeleteFileA(kHostileScriptMarker);
     const std::string installDir = "C:\\tests\\throwaway hostile\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
     CheckedDir paths = PathsFor(installDir);
@@ -455,7 +450,7 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     CloseHandle(held);
 
     EXPECT_GE(gone, 0);
-    EXPECT_FALSE(FileExists(kMarker)) << "the planted script ran";
+    EXPECT_FALSE(FileExists(kHostileScriptMarker)) << "the planted script ran";
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(planted, &bytes));
     EXPECT_EQ(HostileScript(), bytes);
@@ -476,7 +471,7 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
             planted.push_back(folder + name);
             ASSERT_TRUE(WriteWholeFile(planted.back(), HostileScript()));
         }
-    DeleteFileA(kMarker);
+    DeleteFileA(kHostileScriptMarker);
     const std::string installDir = "C:\\tests\\throwaway planted\\TARVEQ";
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
     CheckedDir paths = PathsFor(installDir);
@@ -487,7 +482,7 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
     EXPECT_GE(goneAfterMs, 0);
     EXPECT_GE(goneAfterMs, kScriptWaitMs) << "the system's timeout did not wait";
 
-    EXPECT_FALSE(FileExists(kMarker)) << "a planted program ran";
+    EXPECT_FALSE(FileExists(kHostileScriptMarker)) << "a planted program ran";
     for (const std::string& path : planted) DeleteFileA(path.c_str());
 }
 

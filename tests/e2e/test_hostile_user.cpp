@@ -20,6 +20,7 @@
 #include "install_tree.h"
 #include "machine_checks.h"
 #include "child_process.h"
+#include "hostile_script.h"
 #include "planted_marker.h"
 #include "processes.h"
 #include "published_texts.h"
@@ -33,18 +34,11 @@
 
 namespace {
 
-const char kHostileMarker[] = "C:\\tests\\hostile_marker.txt";
-
 std::string UserTempScript()
 {
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof temp, temp);
     return std::string(temp) + published::kSelfRemovalScriptName;
-}
-
-std::string HostileScript()
-{
-    return std::string("@echo off\r\necho planted>\"") + kHostileMarker + "\"\r\n";
 }
 
 // Sets an environment variable of this process, which the run it starts inherits, for one scope.
@@ -83,7 +77,7 @@ MACHINE_POLICY("Faults.HostileScriptInTheUserTemp", "on:wow64 on:win32");
 TEST(Faults, HostileScriptInTheUserTemp)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
-    DeleteFileA(kHostileMarker);
+    DeleteFileA(kHostileScriptMarker);
     const std::string planted = UserTempScript();
     ASSERT_TRUE(WriteWholeFile(planted, HostileScript()));
     HANDLE held = HoldFile(planted, FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -93,7 +87,7 @@ TEST(Faults, HostileScriptInTheUserTemp)
     ExpectSelfRemoval(run);
     CloseHandle(held);
 
-    EXPECT_FALSE(FileExists(kHostileMarker)) << "the planted script ran";
+    EXPECT_FALSE(FileExists(kHostileScriptMarker)) << "the planted script ran";
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(planted, &bytes));
     EXPECT_EQ(HostileScript(), bytes) << "the planted script was touched";
@@ -108,13 +102,13 @@ TEST(Faults, HostileScriptInTheUserTemp)
 TEST(Faults, UserTempScriptRewrittenThroughTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(BuildMachine(InstalledOptions()));
-    DeleteFileA(kHostileMarker);
+    DeleteFileA(kHostileScriptMarker);
     const std::string report = "C:\\tests\\temp_rewriter.txt";
     DeleteFileA(report.c_str());
     HANDLE stop = CreateEventA(NULL, TRUE, FALSE, "TempRewriterStop");
     ChildProcess rewriter("the temp rewriter");
     ChildStart how;
-    how.commandLine = "\"" + FixturePath("temp_rewriter.exe") + "\" --marker " + kHostileMarker + " --report " + report;
+    how.commandLine = "\"" + FixturePath("temp_rewriter.exe") + "\" --marker " + kHostileScriptMarker + " --report " + report;
     how.currentDirectory = kSystemDir;
     how.readyEvent = "TempRewriterReady";
     how.reportPath = report;
@@ -130,7 +124,7 @@ TEST(Faults, UserTempScriptRewrittenThroughTheRun)
     std::string rewrites;
     ASSERT_TRUE(ReadWholeFile(report, &rewrites));
     EXPECT_GT(atol(rewrites.c_str() + strlen("rewrites=")), 10) << "the rewriter hardly ran: " << rewrites;
-    EXPECT_FALSE(FileExists(kHostileMarker)) << "a rewritten script ran";
+    EXPECT_FALSE(FileExists(kHostileScriptMarker)) << "a rewritten script ran";
     ExpectPackageGone(ReadMachineState());
 }
 
@@ -300,28 +294,6 @@ TEST(Faults, InstallDirectoryThatIsALink)
     EXPECT_EQ(before, ListInstallTree(target)) << "removed through the link after the exit";
 }
 
-namespace {
-
-// A tree outside the install directory that a best-fit name in it aims at.
-const std::vector<std::string> kVictimEntries = {"keep.txt", "sub\\", "sub\\keep2.txt"};
-
-bool MakeVictimTree(const std::string& victim)
-{
-    return MakeInstallTree(victim, {"sub\\"}) && WriteWholeFile(victim + "\\keep.txt", "victim\n") &&
-           WriteWholeFile(victim + "\\sub\\keep2.txt", "victim too\n");
-}
-
-void ExpectVictimWhole(const std::string& victim, const char* when)
-{
-    EXPECT_EQ(kVictimEntries, ListInstallTree(victim)) << victim << " " << when;
-    std::string text;
-    EXPECT_TRUE(ReadWholeFile(victim + "\\keep.txt", &text) && text == "victim\n") << victim << " " << when;
-    EXPECT_TRUE(ReadWholeFile(victim + "\\sub\\keep2.txt", &text) && text == "victim too\n")
-        << victim << " " << when;
-}
-
-}  // namespace
-
 MACHINE_POLICY("Faults.BestFitNamesInTheInstallDirectory", "on:wow64 on:x86_64");
 
 // Folders and a file in the installed tree whose names' best-fit ANSI forms climb out of it to
@@ -354,11 +326,11 @@ TEST(Faults, BestFitNamesInTheInstallDirectory)
 
     UninstallRun run = RunInstalled("", kSystemDir);
     ExpectCleanExit(run);
-    ExpectVictimWhole(victim, "at the exit");
-    ExpectVictimWhole(victim2, "at the exit");
+    EXPECT_EQ("", VictimTreeProblem(victim)) << "at the exit";
+    EXPECT_EQ("", VictimTreeProblem(victim2)) << "at the exit";
     ExpectMachineUninstalled(run);
-    ExpectVictimWhole(victim, "after the script");
-    ExpectVictimWhole(victim2, "after the script");
+    EXPECT_EQ("", VictimTreeProblem(victim)) << "after the script";
+    EXPECT_EQ("", VictimTreeProblem(victim2)) << "after the script";
 }
 
 // The host makes the programs folder above the install directory a link before the run.

@@ -85,9 +85,12 @@ void ExpectBarStoodAtRemovingStepDuringRemovals(const std::vector<WatchEvent>& e
 double BarReach(const std::string& shotPath)
 {
     WindowShot shot;
-    if (!ReadWindowShot(shotPath, &shot) || shot.width != 350 || shot.height != 200) return -1;
-    const int y = 180;                // the bar spans y 170..190 of the window
-    const int first = 23, last = 297;  // inside the bar's border (x 20..300)
+    if (!ReadWindowShot(shotPath, &shot) || shot.width != kProgressWindowBox.width ||
+        shot.height != kProgressWindowBox.height)
+        return -1;
+    const ControlBox& box = kProgressBarBox;
+    const int y = box.top + box.height / 2;                           // the bar's middle row
+    const int first = box.left + 3, last = box.left + box.width - 3;  // inside its border
     uint32_t bar = shot.At(first, y);
     if (bar == 0xFFFFFF) return 0;
     int reach = first;

@@ -100,6 +100,8 @@ TEST(ProgressWindow, IsCreatedHiddenWithItsClassGeometryAndState)
     RECT frame, client;
     GetWindowRect(ui.window, &frame);
     GetClientRect(ui.window, &client);
+    // The geometry stated once, letter for letter, here; the other tests read the program's
+    // boxes (kProgressWindowBox and the controls' boxes, ui/progress_window.h).
     EXPECT_EQ(320, frame.left);
     EXPECT_EQ(180, frame.top);
     EXPECT_EQ(350, frame.right - frame.left);

@@ -117,7 +117,8 @@ void UseClassicControls()
     RegCloseKey(key);
 }
 
-const int kLabelLeft = 300, kLabelTop = 170, kLabelWidth = 35, kLabelHeight = 20;
+const int kLabelLeft = kPercentLabelBox.left, kLabelTop = kPercentLabelBox.top;
+const int kLabelWidth = kPercentLabelBox.width, kLabelHeight = kPercentLabelBox.height;
 
 // The label's text, measured and drawn with the font a static control uses when its program sets
 // none (the program sets none): the system font.
@@ -195,43 +196,50 @@ TEST(WholeRun, ScreenshotShowsTheWindowWithItsColours)
     WindowShot shot;
     ASSERT_TRUE(ReadWindowShot(path, &shot));
 
-    EXPECT_EQ(320, taken.left);
-    EXPECT_EQ(180, taken.top);
-    EXPECT_EQ(670, taken.right);
-    EXPECT_EQ(380, taken.bottom);
-    ASSERT_EQ(350, shot.width);
-    ASSERT_EQ(200, shot.height);
+    const ControlBox& box = kProgressWindowBox;
+    EXPECT_EQ(box.left, taken.left);
+    EXPECT_EQ(box.top, taken.top);
+    EXPECT_EQ(box.left + box.width, taken.right);
+    EXPECT_EQ(box.top + box.height, taken.bottom);
+    ASSERT_EQ(box.width, shot.width);
+    ASSERT_EQ(box.height, shot.height);
     WindowPixels window = {shot};
 
     // Borderless: the window's own colours reach its four corners, and the title panel fills
-    // the top 150 rows edge to edge.
+    // the top rows edge to edge.
+    const int right = box.width - 1, bottom = box.height - 1;
+    const int titleWidth = kTitleLabelBox.width, titleHeight = kTitleLabelBox.height;
     EXPECT_EQ(kGrey, window.At(0, 0));
-    EXPECT_EQ(kGrey, window.At(349, 0));
-    EXPECT_EQ(kGrey, window.At(0, 149));
-    EXPECT_EQ(kWhite, window.At(0, 150));
-    EXPECT_EQ(kWhite, window.At(0, 199));
-    EXPECT_EQ(kWhite, window.At(349, 199));
-    int titleArea = 350 * 150;
-    int grey = window.Count(0, 0, 350, 150, IsGrey);
-    int dark = window.Count(0, 0, 350, 150, IsDark);
+    EXPECT_EQ(kGrey, window.At(right, 0));
+    EXPECT_EQ(kGrey, window.At(0, titleHeight - 1));
+    EXPECT_EQ(kWhite, window.At(0, titleHeight));
+    EXPECT_EQ(kWhite, window.At(0, bottom));
+    EXPECT_EQ(kWhite, window.At(right, bottom));
+    int titleArea = titleWidth * titleHeight;
+    int grey = window.Count(0, 0, titleWidth, titleHeight, IsGrey);
+    int dark = window.Count(0, 0, titleWidth, titleHeight, IsDark);
     EXPECT_GT(grey, titleArea * 9 / 10);
     EXPECT_GT(dark, 100) << "no black title text";
-    EXPECT_EQ(titleArea, grey + window.Count(0, 0, 350, 150, [](uint32_t p) {
+    EXPECT_EQ(titleArea, grey + window.Count(0, 0, titleWidth, titleHeight, [](uint32_t p) {
                   return p != kGrey && (p & 0xFF) == ((p >> 8) & 0xFF) &&
                          (p & 0xFF) == ((p >> 16) & 0xFF);
               })) << "title panel holds more than grey and its grey-scale text";
 
     // The bar, inside its one-pixel edge: filled part green from the left, the rest white.
-    int inner = 280 - 2;
+    const ControlBox& bar = kProgressBarBox;
+    const int innerLeft = bar.left + 1, innerRight = bar.left + bar.width - 2;
+    const int innerTop = bar.top + 2, innerBottom = bar.top + bar.height - 2;
+    int inner = bar.width - 2;
     int filled = inner * taken.percent / 100;
-    int row = 180;
-    EXPECT_GT(window.Count(21, row, 21 + filled * 3 / 4, row + 1, IsGreen), filled / 3)
+    int row = bar.top + bar.height / 2;
+    EXPECT_GT(window.Count(innerLeft, row, innerLeft + filled * 3 / 4, row + 1, IsGreen), filled / 3)
         << "the filled part is not green";
     // A classic bar draws whole chunks (14 pixels here), so its end may run up to one chunk and
     // one step past the label value read.
-    int unfilledFrom = 21 + filled + 20;
-    EXPECT_EQ(0, window.Count(unfilledFrom, 172, 298, 188, IsGreen)) << "green past the position";
-    EXPECT_EQ((298 - unfilledFrom) * 16, window.Count(unfilledFrom, 172, 298, 188, IsWhite))
+    int unfilledFrom = innerLeft + filled + 20;
+    EXPECT_EQ(0, window.Count(unfilledFrom, innerTop, innerRight, innerBottom, IsGreen)) << "green past the position";
+    EXPECT_EQ((innerRight - unfilledFrom) * (innerBottom - innerTop),
+              window.Count(unfilledFrom, innerTop, innerRight, innerBottom, IsWhite))
         << "the unfilled part is not white";
 
     // The label: readable, which a static control's text is when it fits its box on one line

@@ -50,13 +50,15 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
     }
 
     // The record goes with the window, so its procedure reads the record it was made for.
-    ui->window = CreateWindowExA(0, kProgressWindowClassName, NULL, WS_POPUP, 320, 180, 350, 200,
-                                 NULL, NULL, instance, ui);
+    const ControlBox& box = kProgressWindowBox;
+    ui->window = CreateWindowExA(0, kProgressWindowClassName, NULL, WS_POPUP, box.left, box.top, box.width,
+                                 box.height, NULL, NULL, instance, ui);
     ReportProgress(ui, kProgressNotStarted);
 
-    ui->percentLabel = CreateWindowExA(0, "Static", "0%", WS_CHILD | WS_VISIBLE, 300, 170, 35, 20,
-                                       ui->window, (HMENU)(INT_PTR)kPercentLabelId, instance,
-                                       NULL);
+    const ControlBox& label = kPercentLabelBox;
+    ui->percentLabel = CreateWindowExA(0, "Static", "0%", WS_CHILD | WS_VISIBLE, label.left, label.top,
+                                       label.width, label.height, ui->window,
+                                       (HMENU)(INT_PTR)kPercentLabelId, instance, NULL);
     // "msctls_progress32" belongs to comctl32 and exists only once that library is loaded and
     // initialised. Not every system loads it on demand for a program without a common-controls
     // manifest, and loading alone does not initialise it: without this the bar could be missing.
@@ -67,15 +69,17 @@ void CreateProgressWindow(ProgressUi* ui, HINSTANCE instance)
         OptionalExport<InitCommonControlsExFunction>(commonControls, "InitCommonControlsEx");
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     if (initCommonControls) initCommonControls(&controls);
-    ui->progressBar = CreateWindowExA(0, PROGRESS_CLASSA, NULL, WS_CHILD | WS_VISIBLE, 20, 170,
-                                      280, 20, ui->window, (HMENU)(INT_PTR)kProgressBarId,
+    const ControlBox& bar = kProgressBarBox;
+    ui->progressBar = CreateWindowExA(0, PROGRESS_CLASSA, NULL, WS_CHILD | WS_VISIBLE, bar.left, bar.top,
+                                      bar.width, bar.height, ui->window, (HMENU)(INT_PTR)kProgressBarId,
                                       instance, NULL);
     ui->percentBrush = CreateSolidBrush(kWhite);
 
+    const ControlBox& title = kTitleLabelBox;
     ui->titleLabel = CreateWindowExA(0, "static", kProgressWindowTitle,
-                                     WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0, 350,
-                                     150, ui->window, (HMENU)(INT_PTR)kTitleLabelId, instance,
-                                     NULL);
+                                     WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, title.left, title.top,
+                                     title.width, title.height, ui->window, (HMENU)(INT_PTR)kTitleLabelId,
+                                     instance, NULL);
     ui->titleBrush = CreateSolidBrush(kLightGrey);
 }
 

@@ -20,6 +20,16 @@ extern const char kProgressWindowClassName[];
 extern const char kProgressWindowTitle[];
 extern const char kRegisterClassFailedText[];
 
+// Where the window and each control stand, in screen and window pixels.
+struct ControlBox {
+    int left, top, width, height;
+};
+
+constexpr ControlBox kProgressWindowBox = {320, 180, 350, 200};
+constexpr ControlBox kTitleLabelBox = {0, 0, 350, 150};
+constexpr ControlBox kProgressBarBox = {20, 170, 280, 20};
+constexpr ControlBox kPercentLabelBox = {300, 170, 35, 20};
+
 enum {
     kPercentLabelId = 1000,
     kProgressBarId = 1001,
