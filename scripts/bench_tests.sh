@@ -72,6 +72,10 @@ echo "floor of the whole on N processors (its processor time / N):"
 for processors in $(printf '%s\n' ${BENCH_PROCESSORS:-2 8 $(nproc)} | sort -nu); do
     printf '  %2d processors: %7.1f s\n' "$processors" "$(echo "$whole_cpu / $processors" | bc -l)"
 done
+cores=$(nproc)
+printf 'the tests phase against its own floor on %d processors: %.2f times\n' "$cores" \
+    "$(echo "$tests_wall / ($tests_cpu / $cores)" | bc -l)"
+grep -m1 '^== the 32-bit lane of this run' "$out/tests.log" | sed 's/^== //' || true
 echo "longest entries (wall, seconds):"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$out/tests.log" |
     sort -rn | head -8 | awk '{printf "  %7.1f  %s\n", $1, $2}'

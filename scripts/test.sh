@@ -6,29 +6,51 @@
 #   build/i686-tests  the component suites as the 32-bit programs that ship (WOW64), and the
 #                     shipped uninstaller end to end on the 32-bit Windows machine (its entries'
 #                     names begin with i686_)
-# Both trees' entries run in one ctest (build/all-tests names the two trees), with JOBS entries
-# at once (default: the processors this shell may use), so that no processor waits while
-# entries of either tree are left: run side by side, each tree with half of them, the tree that
-# ended first left its half idle, on two processors a quarter of the run. Twice as many crowd the
-# processors: a 32-bit scenario's programs, each through qemu, took two to three times as long,
-# past the bounds of the harness's waits. ctest's load threshold (TEST_LOAD, when set) follows
-# the one-minute load average, which lags, and left a fifth of the processors idle.
+# Both trees' entries run in one ctest (build/all-tests names the two trees), so that no processor
+# waits while entries of either tree are left: run side by side, each tree with half of them, the
+# tree that ended first left its half idle, on two processors a quarter of the run.
+# Each entry takes one of two resources (its RESOURCE_GROUPS: suite_entries.py, tests/CMakeLists.txt):
+# a processor, of which the run has JOBS (default: the processors this shell may use), or, when
+# it mostly waits (for a bound of the test's own, a child that never ends), a waiting slot, of
+# which it has TEST_WAITING (default: JOBS again). So JOBS busy entries run at once and the
+# waiting ones beside them: with one slot per entry, an entry that waits 20 s for a bound held a
+# processor for those 20 s, on two processors most of the wall time above what the processor
+# time sets. More busy entries than processors crowd them: a 32-bit scenario's programs took two
+# to three times as long, past the bounds of the harness's waits. ctest's load threshold
+# (TEST_LOAD, when set) follows the one-minute load average, which lags, and left a fifth of the
+# processors idle.
 # Arguments go to ctest (for example -R NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 [ "${UNINSTALL_SKIP_BUILD:-0}" = 1 ] || bash "$root/scripts/build.sh"
 jobs=${JOBS:-$(nproc)}
-ctest_arguments=(--output-on-failure --timeout 600 -j"$jobs")
+waiting=${TEST_WAITING:-$jobs}
+all_tests=$root/build/all-tests
+mkdir -p "$all_tests"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}], "waiting": [{"id": "0", "slots": %d}]}]}\n' \
+    "$jobs" "$waiting" >"$all_tests/resources.json"
+ctest_arguments=(--output-on-failure --timeout 600 -j"$((jobs + waiting))"
+                 --resource-spec-file "$all_tests/resources.json")
 [ -z "${TEST_LOAD:-}" ] || ctest_arguments+=(--test-load "$TEST_LOAD")
 ctest_arguments+=("$@")
 # A CMake string: the trees' paths with their backslashes and quotes escaped.
 cmake_string() { local text=${1//\\/\\\\}; echo "\"${text//\"/\\\"}\""; }
-all_tests=$root/build/all-tests
-mkdir -p "$all_tests"
 # The 32-bit tree first: its entries are the longest (each of their programs runs through qemu),
 # and on a fresh clone, with no times of an earlier run, ctest starts entries in this order.
 echo "subdirs($(cmake_string "$root/build/i686-tests") $(cmake_string "$root/build/x86_64"))" \
     >"$all_tests/CTestTestfile.cmake"
-echo "== the tests of build/i686-tests and build/x86_64 in one run"
-cd "$all_tests" && exec ctest "${ctest_arguments[@]}"
+# The lane the set-up found (scripts/i386_lane.py): in the kernel's, ctest and every program it
+# starts run where no binfmt_misc entry takes a 32-bit program, so that none runs through qemu;
+# the machine's own entries stay as they are, for every other program on it.
+read -r lane lane_how lane_why <<<"$(python3 "$root/scripts/i386_lane.py" decide)"
+in_lane=()
+[ "$lane_how" != own-binfmt ] || in_lane=(python3 "$root/scripts/i386_lane.py" run)
+export UNINSTALL_I386_LANE=$lane
+echo "== $lane_why"
+echo "== the tests of build/i686-tests and build/x86_64 in one run: $jobs processors and $waiting waiting slots"
+status=0
+cd "$all_tests"
+${in_lane[@]+"${in_lane[@]}"} ctest "${ctest_arguments[@]}" || status=$?
+echo "== the 32-bit lane of this run: $lane ($lane_how); ctest exit $status"
+exit "$status"
