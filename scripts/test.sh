@@ -36,7 +36,8 @@ ctest_arguments=(--output-on-failure --timeout 600 -j"$((jobs + waiting))"
 ctest_arguments+=("$@")
 # A CMake string: the trees' paths with their backslashes and quotes escaped.
 cmake_string() { local text=${1//\\/\\\\}; echo "\"${text//\"/\\\"}\""; }
-# The 32-bit tree first: its entries are the longest (each of their programs runs through qemu),
+# The 32-bit tree first: its entries are the longest (each of their programs is 32-bit, on the
+# emulator's lane through qemu),
 # and on a fresh clone, with no times of an earlier run, ctest starts entries in this order.
 echo "subdirs($(cmake_string "$root/build/i686-tests") $(cmake_string "$root/build/x86_64"))" \
     >"$all_tests/CTestTestfile.cmake"
