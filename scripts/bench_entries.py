@@ -8,8 +8,8 @@ UNINSTALL_ENTRY_CPU_LIST) named its cgroup and its command; TESTS_LOG is ctest's
 each entry's wall time; the TREEs' ctest entries give each command its entry's name. Prints the
 longest entries, and those that spent most of their wall time waiting (processor time under a
 third of it): the ones a row's load:waiting lets run beside the busy entries, unless their
-outcome depends on a program ending within a bound. Removes the cgroups. Figures are printed,
-never asserted.
+outcome depends on a program ending within a bound; every entry goes to LIST.table. Removes
+the cgroups. Figures are printed, never asserted.
 """
 import json
 import os
@@ -74,6 +74,9 @@ def main():
         print("no entry's processor time was counted (%s)" % listing)
         return 0
     rows.sort(reverse=True)
+    with open(listing + ".table", "w") as table:
+        for wall, cpu, name in rows:
+            table.write("%.2f\t%.2f\t%s\n" % (wall, cpu, name))
     print("longest Wine entries (wall, processor time, seconds):")
     for wall, cpu, name in rows[:10]:
         print("  %7.1f %7.1f  %s" % (wall, cpu, name))

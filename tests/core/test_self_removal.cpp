@@ -17,6 +17,7 @@
 #include "core/self_removal.h"
 #include "install_log.h"
 #include "install_tree.h"
+#include "machine_policy.h"
 #include "planted_marker.h"
 #include "child_process.h"
 #include "test_support.h"
@@ -110,6 +111,10 @@ std::string HostileScript()
 }
 
 }  // namespace
+
+// The runs wait for their scripts' pauses and for the scripts to go, with room to spare.
+MACHINE_POLICY("SelfRemovalRun", "load:waiting");
+MACHINE_POLICY("SelfRemovalSafety", "load:waiting");
 
 // The pause is the system's timeout.exe by its full path: nothing looked up through PATH or
 // PATHEXT, which an elevated process takes from the user's own environment.
