@@ -24,23 +24,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 [ "${UNINSTALL_SKIP_BUILD:-0}" = 1 ] || bash "$root/scripts/build.sh"
-jobs=${JOBS:-$(nproc)}
-waiting=${TEST_WAITING:-$jobs}
-all_tests=$root/build/all-tests
-mkdir -p "$all_tests"
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}], "waiting": [{"id": "0", "slots": %d}]}]}\n' \
-    "$jobs" "$waiting" >"$all_tests/resources.json"
-ctest_arguments=(--output-on-failure --timeout 600 -j"$((jobs + waiting))"
-                 --resource-spec-file "$all_tests/resources.json")
-[ -z "${TEST_LOAD:-}" ] || ctest_arguments+=(--test-load "$TEST_LOAD")
-ctest_arguments+=("$@")
-# A CMake string: the trees' paths with their backslashes and quotes escaped.
-cmake_string() { local text=${1//\\/\\\\}; echo "\"${text//\"/\\\"}\""; }
-# The 32-bit tree first: its entries are the longest (each of their programs is 32-bit, on the
-# emulator's lane through qemu),
-# and on a fresh clone, with no times of an earlier run, ctest starts entries in this order.
-echo "subdirs($(cmake_string "$root/build/i686-tests") $(cmake_string "$root/build/x86_64"))" \
-    >"$all_tests/CTestTestfile.cmake"
 # The lane the set-up found (scripts/i386_lane.py): in the kernel's, ctest and every program it
 # starts run where no binfmt_misc entry takes a 32-bit program, so that none runs through qemu;
 # the machine's own entries stay as they are, for every other program on it.
@@ -48,8 +31,31 @@ read -r lane lane_how lane_why <<<"$(python3 "$root/scripts/i386_lane.py" decide
 in_lane=()
 [ "$lane_how" != own-binfmt ] || in_lane=(python3 "$root/scripts/i386_lane.py" run)
 export UNINSTALL_I386_LANE=$lane
+jobs=${JOBS:-$(nproc)}
+# Entries per processor: on the kernel's lane a Wine entry runs on a processor for about half its
+# wall (bench_tests.sh: 316 of 900 entry-seconds on five processors), so two run at once on each;
+# on qemu's, the 32-bit machine's scenarios run 80-95 % of theirs, every program emulated, and
+# two per processor crowded them past the bounds of the harness's waits, so one.
+if [ "$lane" = kernel ]; then per_processor=${TEST_PER_PROCESSOR:-2}; else per_processor=${TEST_PER_PROCESSOR:-1}; fi
+slots=$((jobs * per_processor))
+waiting=${TEST_WAITING:-$jobs}
+all_tests=$root/build/all-tests
+mkdir -p "$all_tests"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}], "waiting": [{"id": "0", "slots": %d}]}]}\n' \
+    "$slots" "$waiting" >"$all_tests/resources.json"
+ctest_arguments=(--output-on-failure --timeout 600 -j"$((slots + waiting))"
+                 --resource-spec-file "$all_tests/resources.json")
+[ -z "${TEST_LOAD:-}" ] || ctest_arguments+=(--test-load "$TEST_LOAD")
+ctest_arguments+=("$@")
+# A CMake string: the trees' paths with their backslashes and quotes escaped.
+cmake_string() { local text=${1//\\/\\\\}; echo "\"${text//\"/\\\"}\""; }
+# The 32-bit tree first: its entries are the longest (each of their programs is 32-bit, on the
+# emulator's lane through qemu), and on a fresh clone, with no times of an earlier run, ctest starts entries in this order.
+echo "subdirs($(cmake_string "$root/build/i686-tests") $(cmake_string "$root/build/x86_64"))" \
+    >"$all_tests/CTestTestfile.cmake"
 echo "== $lane_why"
-echo "== the tests of build/i686-tests and build/x86_64 in one run: $jobs processors and $waiting waiting slots"
+echo "== the tests of build/i686-tests and build/x86_64 in one run: $jobs processors," \
+     "$per_processor busy entries on each, and $waiting waiting slots"
 status=0
 cd "$all_tests"
 ${in_lane[@]+"${in_lane[@]}"} ctest "${ctest_arguments[@]}" || status=$?
