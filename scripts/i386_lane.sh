@@ -6,10 +6,14 @@
 # whose binfmt_misc is empty; the calling script ends there with its status. Otherwise it
 # returns, and the script goes on as it is. UNINSTALL_I386_LANE names the lane to what it runs.
 enter_i386_lane() {
-    local here lane how why
+    local here decision lane how why
     [ -z "${UNINSTALL_I386_LANE:-}" ] || return 0
     here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-    read -r lane how why <<<"$(python3 "$here/i386_lane.py" decide)"
+    decision=$(python3 "$here/i386_lane.py" decide) || {
+        echo "cannot tell who runs 32-bit programs here (scripts/i386_lane.py decide failed)" >&2
+        exit 1
+    }
+    read -r lane how why <<<"$decision"
     echo "== $why"
     export UNINSTALL_I386_LANE=$lane
     [ "$how" = own-binfmt ] || return 0

@@ -27,7 +27,8 @@ bash "$root/scripts/setup.sh"
 # The lane the set-up found (scripts/i386_lane.py): in the kernel's, ctest and every program it
 # starts run where no binfmt_misc entry takes a 32-bit program, so that none runs through qemu;
 # the machine's own entries stay as they are, for every other program on it.
-read -r lane lane_how lane_why <<<"$(python3 "$root/scripts/i386_lane.py" decide)"
+decision=$(python3 "$root/scripts/i386_lane.py" decide)
+read -r lane lane_how lane_why <<<"$decision"
 in_lane=()
 [ "$lane_how" != own-binfmt ] || in_lane=(python3 "$root/scripts/i386_lane.py" run)
 export UNINSTALL_I386_LANE=$lane
