@@ -10,15 +10,13 @@
 # waits while entries of either tree are left: run side by side, each tree with half of them, the
 # tree that ended first left its half idle, on two processors a quarter of the run.
 # Each entry takes one of two resources (its RESOURCE_GROUPS: suite_entries.py, tests/CMakeLists.txt):
-# a processor, of which the run has JOBS (default: the processors this shell may use), or, when
-# it mostly waits (for a bound of the test's own, a child that never ends), a waiting slot, of
-# which it has TEST_WAITING (default: JOBS again). So JOBS busy entries run at once and the
-# waiting ones beside them: with one slot per entry, an entry that waits 20 s for a bound held a
-# processor for those 20 s, on two processors most of the wall time above what the processor
-# time sets. More busy entries than processors crowd them: a 32-bit scenario's programs took two
-# to three times as long, past the bounds of the harness's waits. ctest's load threshold
-# (TEST_LOAD, when set) follows the one-minute load average, which lags, and left a fifth of the
-# processors idle.
+# a busy slot, of which the run has one or two for each of its JOBS processors (default: the
+# processors this shell may use; by lane, below), or, when it mostly waits (for a bound of the
+# test's own, a child that never ends), a waiting slot (TEST_WAITING, below). So the busy entries
+# fill the processors and the waiting ones run beside them: with one slot per entry, an entry that
+# waited 20 s for a bound held a processor for those 20 s, and on two processors the tests phase
+# took three times what its processor time sets. ctest's load threshold (TEST_LOAD, when set)
+# follows the one-minute load average, which lags, and left a fifth of the processors idle.
 # Arguments go to ctest (for example -R NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,7 +37,11 @@ jobs=${JOBS:-$(nproc)}
 # two per processor crowded them past the bounds of the harness's waits, so one.
 if [ "$lane" = kernel ]; then per_processor=${TEST_PER_PROCESSOR:-2}; else per_processor=${TEST_PER_PROCESSOR:-1}; fi
 slots=$((jobs * per_processor))
-waiting=${TEST_WAITING:-$jobs}
+# Waiting slots: twice the processors. A waiting entry runs about a tenth of its wall, so they
+# cost the busy ones a fifth of a processor each at most; with as many as processors, on two of
+# them the waiting entries queued (some 300 entry-seconds of them) and the run's last 15 s were
+# two of them alone.
+waiting=${TEST_WAITING:-$((2 * jobs))}
 all_tests=$root/build/all-tests
 mkdir -p "$all_tests"
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}], "waiting": [{"id": "0", "slots": %d}]}]}\n' \
