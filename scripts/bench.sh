@@ -19,6 +19,8 @@ if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
     bash "$root/scripts/setup.sh"
     bash "$root/scripts/build.sh" >/dev/null
 fi
+. "$root/scripts/i386_lane.sh"
+enter_i386_lane "$root/scripts/bench.sh" "$@"
 wine_machine=$root/tests/fixtures/wine_machine
 . "$wine_machine/wine-env.sh"
 build=${UNINSTALL_BUILD_DIR:-$root/build/x86_64}

@@ -3,9 +3,11 @@
 # time and the processor time of every process it started. Each phase runs in a cgroup of its
 # own, so a wineserver that leaves its parent still counts, which neither `time` nor getrusage
 # sees. From these comes the floor of the whole command on N processors, its processor time
-# divided by N: no scheduling of the entries goes below it, short of making them cheaper. Then
-# the longest entries of the run. The logs go to out/bench-tests. Figures are printed, never
-# asserted.
+# divided by N: no scheduling of the entries goes below it, short of making them cheaper; and the
+# tests phase's wall against its own floor here, with the 32-bit lane it ran in. Then the longest
+# entries of the run, and each Wine entry's processor time beside its wall (in a cgroup of its
+# own, bench_entries.py): the entries that mostly wait are the ones a row's load:waiting lets
+# run beside the busy ones. The logs go to out/bench-tests. Figures are printed, never asserted.
 #   UNINSTALL_SKIP_BUILD=1      measure the tests alone, on the trees as they are
 #   BENCH_PROCESSORS="2 8"      the processor counts of the floor (default: 2, 8 and this shell's)
 # Arguments go to ctest, as with scripts/test.sh. Needs root and a cgroup2 hierarchy (pure, as on
@@ -58,7 +60,9 @@ if [ "${UNINSTALL_SKIP_BUILD:-0}" != 1 ]; then
     fi
     builds_wall=$group_wall_s builds_cpu=$group_cpu_s
 fi
-run_in_group tests "$out/tests.log" env UNINSTALL_SKIP_BUILD=1 bash "$root/scripts/test.sh" "$@"
+: >"$out/entry-cpu.list"
+run_in_group tests "$out/tests.log" env UNINSTALL_SKIP_BUILD=1 \
+    UNINSTALL_ENTRY_CPU_LIST="$out/entry-cpu.list" bash "$root/scripts/test.sh" "$@"
 tests_wall=$group_wall_s tests_cpu=$group_cpu_s tests_status=$group_status
 
 row() { printf '%-28s wall %7.1f s   processor time %7.1f s\n' "$1" "$2" "$3"; }
@@ -72,8 +76,14 @@ echo "floor of the whole on N processors (its processor time / N):"
 for processors in $(printf '%s\n' ${BENCH_PROCESSORS:-2 8 $(nproc)} | sort -nu); do
     printf '  %2d processors: %7.1f s\n' "$processors" "$(echo "$whole_cpu / $processors" | bc -l)"
 done
+cores=$(nproc)
+printf 'the tests phase against its own floor on %d processors: %.2f times\n' "$cores" \
+    "$(echo "$tests_wall / ($tests_cpu / $cores)" | bc -l)"
+grep -m1 '^== the 32-bit lane of this run' "$out/tests.log" | sed 's/^== //' || true
 echo "longest entries (wall, seconds):"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$out/tests.log" |
     sort -rn | head -8 | awk '{printf "  %7.1f  %s\n", $1, $2}'
+python3 "$root/scripts/bench_entries.py" "$out/entry-cpu.list" "$out/tests.log" \
+    "$root/build/i686-tests" "$root/build/x86_64" || true
 echo "the logs: $out"
 exit "$tests_status"

@@ -8,9 +8,14 @@
 #                     machine, and the end-to-end runs of the shipped file
 # The two test trees take only paths from each other (their tests run the other's files), so
 # they build side by side once build/i686 is built; each one's output is printed whole after.
+# The test trees' builds list their suites' cases under Wine, the 32-bit tree's as 32-bit programs:
+# they run in the set-up's 32-bit lane, as the tests do (scripts/i386_lane.sh), which on the
+# kernel's lane spares each listing qemu's start.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. "$root/scripts/i386_lane.sh"
+enter_i386_lane "$root/scripts/build.sh" "$@"
 . "$root/scripts/side_by_side.sh"
 jobs=${JOBS:-$(nproc)}
 shipped=$root/build/i686/uninstall/uninstall.exe

@@ -6,29 +6,61 @@
 #   build/i686-tests  the component suites as the 32-bit programs that ship (WOW64), and the
 #                     shipped uninstaller end to end on the 32-bit Windows machine (its entries'
 #                     names begin with i686_)
-# Both trees' entries run in one ctest (build/all-tests names the two trees), with JOBS entries
-# at once (default: the processors this shell may use), so that no processor waits while
-# entries of either tree are left: run side by side, each tree with half of them, the tree that
-# ended first left its half idle, on two processors a quarter of the run. Twice as many crowd the
-# processors: a 32-bit scenario's programs, each through qemu, took two to three times as long,
-# past the bounds of the harness's waits. ctest's load threshold (TEST_LOAD, when set) follows
-# the one-minute load average, which lags, and left a fifth of the processors idle.
+# Both trees' entries run in one ctest (build/all-tests names the two trees), so that no processor
+# waits while entries of either tree are left: run side by side, each tree with half of them, the
+# tree that ended first left its half idle, on two processors a quarter of the run.
+# Each entry takes one of two resources (its RESOURCE_GROUPS: suite_entries.py, tests/CMakeLists.txt):
+# a busy slot, of which the run has one or two for each of its JOBS processors (default: the
+# processors this shell may use; by lane, below), or, when it mostly waits (for a bound of the
+# test's own, a child that never ends), a waiting slot (TEST_WAITING, below). So the busy entries
+# fill the processors and the waiting ones run beside them: with one slot per entry, an entry that
+# waited 20 s for a bound held a processor for those 20 s, and on two processors the tests phase
+# took three times what its processor time sets. ctest's load threshold (TEST_LOAD, when set)
+# follows the one-minute load average, which lags, and left a fifth of the processors idle.
 # Arguments go to ctest (for example -R NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 [ "${UNINSTALL_SKIP_BUILD:-0}" = 1 ] || bash "$root/scripts/build.sh"
+# The lane the set-up found (scripts/i386_lane.py): in the kernel's, ctest and every program it
+# starts run where no binfmt_misc entry takes a 32-bit program, so that none runs through qemu;
+# the machine's own entries stay as they are, for every other program on it.
+decision=$(python3 "$root/scripts/i386_lane.py" decide)
+read -r lane lane_how lane_why <<<"$decision"
+in_lane=()
+[ "$lane_how" != own-binfmt ] || in_lane=(python3 "$root/scripts/i386_lane.py" run)
+export UNINSTALL_I386_LANE=$lane
 jobs=${JOBS:-$(nproc)}
-ctest_arguments=(--output-on-failure --timeout 600 -j"$jobs")
+# Entries per processor: on the kernel's lane a Wine entry runs on a processor for about half its
+# wall (bench_tests.sh: 316 of 900 entry-seconds on five processors), so two run at once on each;
+# on qemu's, the 32-bit machine's scenarios run 80-95 % of theirs, every program emulated, and
+# two per processor crowded them past the bounds of the harness's waits, so one.
+if [ "$lane" = kernel ]; then per_processor=${TEST_PER_PROCESSOR:-2}; else per_processor=${TEST_PER_PROCESSOR:-1}; fi
+slots=$((jobs * per_processor))
+# Waiting slots: twice the processors. A waiting entry runs about a tenth of its wall, so they
+# cost the busy ones a fifth of a processor each at most; with as many as processors, on two of
+# them the waiting entries queued (some 300 entry-seconds of them) and the run's last 15 s were
+# two of them alone.
+waiting=${TEST_WAITING:-$((2 * jobs))}
+all_tests=$root/build/all-tests
+mkdir -p "$all_tests"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}], "waiting": [{"id": "0", "slots": %d}]}]}\n' \
+    "$slots" "$waiting" >"$all_tests/resources.json"
+ctest_arguments=(--output-on-failure --timeout 600 -j"$((slots + waiting))"
+                 --resource-spec-file "$all_tests/resources.json")
 [ -z "${TEST_LOAD:-}" ] || ctest_arguments+=(--test-load "$TEST_LOAD")
 ctest_arguments+=("$@")
 # A CMake string: the trees' paths with their backslashes and quotes escaped.
 cmake_string() { local text=${1//\\/\\\\}; echo "\"${text//\"/\\\"}\""; }
-all_tests=$root/build/all-tests
-mkdir -p "$all_tests"
-# The 32-bit tree first: its entries are the longest (each of their programs runs through qemu),
-# and on a fresh clone, with no times of an earlier run, ctest starts entries in this order.
+# The 32-bit tree first: its entries are the longest (each of their programs is 32-bit, on the
+# emulator's lane through qemu), and on a fresh clone, with no times of an earlier run, ctest starts entries in this order.
 echo "subdirs($(cmake_string "$root/build/i686-tests") $(cmake_string "$root/build/x86_64"))" \
     >"$all_tests/CTestTestfile.cmake"
-echo "== the tests of build/i686-tests and build/x86_64 in one run"
-cd "$all_tests" && exec ctest "${ctest_arguments[@]}"
+echo "== $lane_why"
+echo "== the tests of build/i686-tests and build/x86_64 in one run: $jobs processors," \
+     "$per_processor busy entries on each, and $waiting waiting slots"
+status=0
+cd "$all_tests"
+${in_lane[@]+"${in_lane[@]}"} ctest "${ctest_arguments[@]}" || status=$?
+echo "== the 32-bit lane of this run: $lane ($lane_how); ctest exit $status"
+exit "$status"

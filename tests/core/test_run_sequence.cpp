@@ -32,6 +32,18 @@ struct Fault {
 // Each row runs the whole sequence on the machine: a prefix of its own for each.
 MACHINE_POLICY("Hooks/RunFaults", "prefix:own");
 MACHINE_POLICY("Bounds/RunBounds", "prefix:own");
+// The stuck stages wait for their shortened bounds, and the runs for their scripts' pauses: no
+// work of the machine has to end within those bounds (the run's calls are the failing hooks).
+MACHINE_POLICY("Bounds/RunBounds.EndAtTheBoundWithTheirRecords/CleanupHangs", "load:waiting");
+MACHINE_POLICY("Bounds/RunBounds.EndAtTheBoundWithTheirRecords/CleanupHangsWithoutThreads",
+               "load:waiting");
+MACHINE_POLICY("Bounds/RunBounds.EndAtTheBoundWithTheirRecords/RemovalsHangWithoutAWorkerThread",
+               "load:waiting");
+MACHINE_POLICY("Bounds/RunBounds.EndAtTheBoundWithTheirRecords/RemovalsHangWithoutThreads",
+               "load:waiting");
+MACHINE_POLICY("Bounds/RunBounds.EndAtTheBoundWithTheirRecords/GetMessageFailsWhileRemovalsHang",
+               "load:waiting");
+MACHINE_POLICY("WorkerBound", "load:waiting");
 
 class RunFaults : public ::testing::TestWithParam<Fault> {};
 

@@ -20,6 +20,7 @@
 #include "install_log.h"
 #include "install_tree.h"
 #include "hostile_script.h"
+#include "machine_policy.h"
 #include "planted_marker.h"
 #include "child_process.h"
 #include "failing_run_hooks.h"
@@ -152,6 +153,10 @@ int LaunchWatched(CheckedDir& dir, const std::string& parent)
 }
 
 }  // namespace
+
+// The runs wait for their scripts' pauses and for the scripts to go, with room to spare.
+MACHINE_POLICY("SelfRemovalRun", "load:waiting");
+MACHINE_POLICY("SelfRemovalSafety", "load:waiting");
 
 // The pause is the system's timeout.exe by its full path: nothing looked up through PATH or
 // PATHEXT, which an elevated process takes from the user's own environment. The remover's line

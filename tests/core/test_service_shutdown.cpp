@@ -165,6 +165,9 @@ const ShutdownRow kShutdownRows[] = {
 
 // Each shutdown-command row changes the machine's tools: a prefix of its own for each.
 MACHINE_POLICY("Sc/ShutdownCommands", "prefix:own");
+// Twenty seconds waiting for the command that never ends to reach its bound; the others end in
+// about one each, far inside it.
+MACHINE_POLICY("Sc/ShutdownCommands.RunAsRecorded/CommandThatNeverEndsIsStopped", "load:waiting");
 
 class ShutdownCommands : public ::testing::TestWithParam<ShutdownRow> {};
 
@@ -219,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Sc, ShutdownCommands, ::testing::ValuesIn(kShutdownRows
                          [](const ::testing::TestParamInfo<ShutdownRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// Most of the suite's time is the wait for the hanging tool's bound; the slow tool that must end
+// within the bound ends forty times inside it.
+MACHINE_POLICY("RunHiddenCommand", "load:waiting");
 
 TEST(RunHiddenCommand, ToolThatCannotStartIsReportedAsNotStarted)
 {

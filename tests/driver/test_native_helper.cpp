@@ -91,6 +91,8 @@ size_t CountHelperFolders()
 // The helper's cases remove devices and packages: a prefix of its own for each.
 MACHINE_POLICY("NativeHelper", "prefix:own");
 MACHINE_POLICY("Helper/NativeHelperFailure", "prefix:own");
+// Waits out its folder's hold, nothing within a bound.
+MACHINE_POLICY("NativeHelper.HelperFolderLeftBehindIsRecorded", "load:waiting");
 
 // Each failure is recorded with the system's error: an image the system will not start, and no
 // image at all. Nothing is left behind.

@@ -52,6 +52,10 @@ class SeamFaults : public ::testing::TestWithParam<const char*> {};
 MACHINE_POLICY("Run/SeamFaults", "prefix:own");
 MACHINE_POLICY("Seam/NamesSquatted", "prefix:own");
 MACHINE_POLICY("Faults", "prefix:own");
+// Twenty seconds waiting for the hanging taskkill's bound; every other tool ends far inside it.
+// The scenarios with five-second bounds on the run's phases keep their processor: the tools
+// that run inside those phases must end within them.
+MACHINE_POLICY("Faults.ToolThatNeverEnds", "load:waiting");
 
 TEST_P(SeamFaults, MachineIsStillUninstalled)
 {
@@ -422,7 +426,8 @@ TEST(Outcome, EmptyMachineReportsNothingRemoved)
               event.strings);
 }
 
-MACHINE_POLICY("Outcome.ServiceCommandStoppedIsAWarning", "prefix:own");
+// Twenty seconds waiting for the hanging taskkill's bound, as ToolThatNeverEnds.
+MACHINE_POLICY("Outcome.ServiceCommandStoppedIsAWarning", "prefix:own load:waiting");
 
 // A shutdown command that never ends (the second service's taskkill) is stopped at its bound:
 // a warning whose failure record names the command, and the machine otherwise uninstalled.
