@@ -31,10 +31,11 @@ in_lane=()
 [ "$lane_how" != own-binfmt ] || in_lane=(python3 "$root/scripts/i386_lane.py" run)
 export UNINSTALL_I386_LANE=$lane
 jobs=${JOBS:-$(nproc)}
-# Entries per processor: on the kernel's lane a Wine entry runs on a processor for about half its
-# wall (bench_tests.sh: 316 of 900 entry-seconds on five processors), so two run at once on each;
-# on qemu's, the 32-bit machine's scenarios run 80-95 % of theirs, every program emulated, and
-# two per processor crowded them past the bounds of the harness's waits, so one.
+# Busy entries per processor: on the kernel's lane most Wine entries run on a processor for 40 to
+# 60 % of their wall (bench_tests.sh), and one per processor left 45 % of five processors idle
+# (135 s for 372 processor-seconds; two: 94 s for 390), so two run at once on each; on qemu's,
+# the 32-bit machine's scenarios run 80-95 % of theirs, every program emulated, and two per
+# processor crowded them past the bounds of the harness's waits, so one.
 if [ "$lane" = kernel ]; then per_processor=${TEST_PER_PROCESSOR:-2}; else per_processor=${TEST_PER_PROCESSOR:-1}; fi
 slots=$((jobs * per_processor))
 # Waiting slots: twice the processors. A waiting entry runs about a tenth of its wall, so they
