@@ -393,7 +393,10 @@ TEST(Faults, ProgramsFolderSwappedAfterTheExit)
     ASSERT_EQ((std::vector<std::string>{"admin_data.txt", "audit.log", "sub\\", "sub\\x.txt"}), decoyBefore)
         << "prefix set-up did not run";
 
+    // The script's pause (the test machine's timeout) lasts until the swap is done.
+    SetEnvironmentVariableA("UNINSTALL_TIMEOUT_HOLD_UNTIL", "C:\\links\\programs_swap_done");
     UninstallRun run = RunInstalled("", kSystemDir);
+    SetEnvironmentVariableA("UNINSTALL_TIMEOUT_HOLD_UNTIL", NULL);
     ExpectCleanExit(run);
     ASSERT_TRUE(WriteWholeFile("C:\\links\\programs_swap_go", ""));
     bool swapped = false;
