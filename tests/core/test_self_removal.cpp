@@ -17,6 +17,7 @@
 #include "core/install_paths.h"
 #include "core/link_safe_open.h"
 #include "core/self_removal.h"
+#include "driver/native_helper.h"
 #include "install_log.h"
 #include "install_tree.h"
 #include "hostile_script.h"
@@ -189,28 +190,30 @@ TEST(SelfRemovalScript, FormatsTheFourLines)
 // another shape does nothing.
 TEST(SelfRemovalScript, RemoverReadsBackOnlyItsOwnWord)
 {
+    const std::string word = kRemoverWord;
     const struct {
-        const char* commandLine;
+        std::string commandLine;
         bool read;
         ULONG_PTR uninstaller, installDir;
     } cases[] = {
-        {"\"C:\\Windows\\Temp\\x y\\tarveq_remover.exe\" /remove-after:1A4:1B0", true, 0x1a4, 0x1b0},
-        {"remover /remove-after:FFFFFFFC:8", true, 0xfffffffc, 8},
+        {"\"C:\\Windows\\Temp\\x y\\" + std::string(kSelfRemovalRemoverFileName) + "\" " + word + "1A4:1B0", true,
+         0x1a4, 0x1b0},
+        {"remover " + word + "FFFFFFFC:8", true, 0xfffffffc, 8},
         {"remover", false, 0, 0},
         {"remover ", false, 0, 0},
-        {"remover /remove-after:1A4", false, 0, 0},
-        {"remover /remove-after:1A4:", false, 0, 0},
-        {"remover /remove-after::1B0", false, 0, 0},
-        {"remover /remove-after:1a4:1b0", false, 0, 0},
-        {"remover /remove-after:1A4:1B0 ", false, 0, 0},
-        {"remover /remove-after:0:1B0", false, 0, 0},
-        {"remover /remove-after:100000000:1B0", false, 0, 0},
+        {"remover " + word + "1A4", false, 0, 0},
+        {"remover " + word + "1A4:", false, 0, 0},
+        {"remover " + word + ":1B0", false, 0, 0},
+        {"remover " + word + "1a4:1b0", false, 0, 0},
+        {"remover " + word + "1A4:1B0 ", false, 0, 0},
+        {"remover " + word + "0:1B0", false, 0, 0},
+        {"remover " + word + "100000000:1B0", false, 0, 0},
         {"remover /REMOVE-AFTER:1A4:1B0", false, 0, 0},
-        {"remover /install-paths:64-bit", false, 0, 0},
+        {std::string("remover ") + kHelper64BitWord, false, 0, 0},
     };
     for (const auto& c : cases) {
         HANDLE uninstaller = NULL, installDir = NULL;
-        EXPECT_EQ(c.read, ReadRemoverCommandLine(c.commandLine, &uninstaller, &installDir)) << c.commandLine;
+        EXPECT_EQ(c.read, ReadRemoverCommandLine(c.commandLine.c_str(), &uninstaller, &installDir)) << c.commandLine;
         if (c.read) {
             EXPECT_EQ(c.uninstaller, (ULONG_PTR)uninstaller) << c.commandLine;
             EXPECT_EQ(c.installDir, (ULONG_PTR)installDir) << c.commandLine;
