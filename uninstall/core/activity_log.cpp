@@ -99,13 +99,16 @@ RefusedRecords gRefusedRecords;
 // takes its own slot.
 static void KeepRefusedRecord(const char* text)
 {
-    LONG slot = InterlockedIncrement(&gRefusedRecords.count) - 1;
-    if (slot >= kKeptRefusedRecords) return;
-    char* kept = gRefusedRecords.kept[slot];
-    size_t length = strlen(text);
-    if (length >= kLogMessageSize) length = kLogMessageSize - 1;
-    memcpy(kept, text, length);
-    kept[length] = '\0';
+    KeepRecordText(gRefusedRecords.kept, kKeptRefusedRecords, InterlockedIncrement(&gRefusedRecords.count) - 1,
+                   text);
+}
+
+void KeepRecordText(char (*kept)[kLogMessageSize], LONG slots, LONG slot, const char* text)
+{
+    if (slot < 0 || slot >= slots) return;
+    size_t length = strnlen(text, kLogMessageSize - 1);
+    memcpy(kept[slot], text, length);
+    kept[slot][length] = '\0';
 }
 
 LONG RefusedRecordCount()

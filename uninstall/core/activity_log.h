@@ -12,6 +12,10 @@
 //                            records, and the first kKeptRefusedRecords of them as formatted,
 //                            for the end of the run
 //   RefusedRecordCount()     how many records the log has refused so far
+//   KeepRecordText(kept, slots, slot, text)
+//                            text into slot of a table of kept records, cut to a record's size;
+//                            a slot past the table's end keeps nothing (the refused records'
+//                            and the run outcome's failure records both keep theirs so)
 // The log is written only into the file its fixed path names, never through a link, and no
 // record waits for a lock a user holds on it: a record the log cannot take is kept here instead.
 // Neither call changes the caller's last-error value.
@@ -38,3 +42,4 @@ int AppendLogRecord(const char* text);
 void FormatLogRecord(char* record, size_t recordSize, const SYSTEMTIME* time, const char* text);
 size_t ToTextModeBytes(const char* text, char* out, size_t outSize);
 LONG RefusedRecordCount();
+void KeepRecordText(char (*kept)[kLogMessageSize], LONG slots, LONG slot, const char* text);

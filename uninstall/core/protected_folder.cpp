@@ -99,12 +99,12 @@ int MakeFreshProtectedFolder(const char* parent, const char* prefix, const Fresh
     return kFolderNotMade;
 }
 
-bool WriteNewImageFile(const char* path, const void* image, DWORD imageSize)
+bool WriteNewFile(const char* path, const void* bytes, DWORD size)
 {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    BOOL ok = WriteFile(file, image, imageSize, &written, NULL) && written == imageSize;
+    BOOL ok = WriteFile(file, bytes, size, &written, NULL) && written == size;
     DWORD error = GetLastError();
     BOOL closed = CloseHandle(file);
     if (!ok) SetLastError(error != ERROR_SUCCESS ? error : (DWORD)ERROR_WRITE_FAULT);

@@ -15,9 +15,9 @@
 //   kFreshNameRandomBytes           how much of the system's cryptographic randomness a name holds
 //   FormatFreshFolderName(...)      "<prefix>-<the random bytes in hex>"; false (and an empty
 //                                   name) when it does not fit
-//   WriteNewImageFile(path, image, size)
-//                                   writes a file that must not exist yet (an image another
-//                                   process will run) whole; false, with the last error, if not
+//   WriteNewFile(path, bytes, size) writes a file that must not exist yet (an image another
+//                                   process will run, the helper's outcome) whole; false, with
+//                                   the last error, if not
 //   MakeFreshProtectedFolder(parent, prefix, calls, folder, size)
 //                                   a new folder "<parent>\<prefix>-<32 hex digits>" that this
 //                                   call created itself; kFolderMade, kFolderNameTooLong,
@@ -53,6 +53,6 @@ bool CreateProtectedFolder(const char* path, const FreshFolderCalls* calls);
 bool WindowsTempFolder(char* folder, size_t folderSize);
 bool FormatFreshFolderName(char* name, size_t nameSize, const char* prefix, const BYTE* random,
                            size_t randomSize);
-bool WriteNewImageFile(const char* path, const void* image, DWORD imageSize);
+bool WriteNewFile(const char* path, const void* bytes, DWORD size);
 int MakeFreshProtectedFolder(const char* parent, const char* prefix, const FreshFolderCalls* calls,
                              char* folder, size_t folderSize);

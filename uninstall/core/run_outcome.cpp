@@ -3,6 +3,8 @@
 // later the install log is gone with the install directory: the event is what stays.
 #include "core/run_outcome.h"
 
+#include "core/protected_folder.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -21,11 +23,7 @@ void CountOutcome(OutcomeCount kind)
 
 static void KeepText(LONG slot, const char* text)
 {
-    if (slot < 0 || slot >= kKeptFailureRecords) return;
-    char* kept = gRunOutcome.keptFailures[slot];
-    size_t length = strnlen(text, kLogMessageSize - 1);
-    memcpy(kept, text, length);
-    kept[length] = '\0';
+    KeepRecordText(gRunOutcome.keptFailures, kKeptFailureRecords, slot, text);
 }
 
 void KeepFailureRecord(const char* text)
@@ -58,11 +56,7 @@ bool WriteOutcomeFile(const char* path, const RunOutcome* outcome)
     for (int kind = 0; kind < kOutcomeCountKinds; ++kind) file.counts[kind] = outcome->counts[kind];
     file.failureRecords = outcome->failureRecords;
     memcpy(file.keptFailures, (const void*)outcome->keptFailures, sizeof file.keptFailures);
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(handle, &file, sizeof file, &written, NULL) && written == sizeof file;
-    return CloseHandle(handle) && ok;
+    return WriteNewFile(path, &file, sizeof file);
 }
 
 bool ReadOutcomeFile(const char* path, OutcomeFile* outcome)
@@ -120,13 +114,9 @@ int FormatOutcomeStrings(const RunOutcome* outcome, LONG refusedRecords, const c
     return used;
 }
 
-struct OutcomeReport {
-    const RunOutcomeCalls* calls;
-};
-
 static DWORD WINAPI ReportOutcomeStage(void* argument)
 {
-    const RunOutcomeCalls* calls = ((OutcomeReport*)argument)->calls;
+    const RunOutcomeCalls* calls = (const RunOutcomeCalls*)argument;
     static const char* strings[kMaxOutcomeStrings];
     static char text[kMaxOutcomeStrings * kLogMessageSize];
     LONG refused = RefusedRecordCount();
@@ -145,9 +135,7 @@ static DWORD WINAPI ReportOutcomeStage(void* argument)
 void ReportRunOutcome(const RunOutcomeCalls* calls, DWORD boundMs)
 {
     // The event log is a service: a call to it may wait on it, and the run's end must not.
-    static OutcomeReport report;
-    report.calls = calls;
-    HANDLE thread = CreateThread(NULL, 0, ReportOutcomeStage, &report, 0, NULL);
+    HANDLE thread = CreateThread(NULL, 0, ReportOutcomeStage, (void*)calls, 0, NULL);
     if (!thread) return;
     WaitForSingleObject(thread, boundMs);
     CloseHandle(thread);

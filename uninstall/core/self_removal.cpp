@@ -147,7 +147,7 @@ static bool WriteRemover(const char* path, const void* image, DWORD imageSize)
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return false;
     }
-    return WriteNewImageFile(path, image, imageSize);
+    return WriteNewFile(path, image, imageSize);
 }
 
 static void RemoveFolderAndFiles(const char* folder, const char* scriptPath, const char* removerPath)

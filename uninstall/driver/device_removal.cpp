@@ -121,10 +121,9 @@ DWORD RemoveAdapterDevices(const DeviceSetupCalls* calls)
         RemoveIfAdapter(calls, devices, &node, list, listSize);
         LocalFree(list);
     }
-    DWORD error = GetLastError();
-    if (error != 0 && error != ERROR_NO_MORE_ITEMS) LogFailure("%s", kEnumerationFailedRecord);
-
+    // The record keeps the last error, so this is also what the phase returns.
     DWORD result = GetLastError();
+    if (result != 0 && result != ERROR_NO_MORE_ITEMS) LogFailure("%s", kEnumerationFailedRecord);
     calls->destroyDeviceInfoList(devices);
     return result;
 }

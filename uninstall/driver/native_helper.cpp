@@ -78,7 +78,7 @@ int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
     }
     char folder[MAX_PATH], file[MAX_PATH];
     if (!MakeHelperPaths(freshFolders, folder, file)) return kNativeHelperNotWritten;
-    if (!WriteNewImageFile(file, image, imageSize)) {
+    if (!WriteNewFile(file, image, imageSize)) {
         LogFailure(kNativeHelperNotWrittenRecord, file, GetLastError());
         RemoveHelperFilesOrRecord(folder, file);
         return kNativeHelperNotWritten;
