@@ -29,20 +29,19 @@
 #include "test_support.h"
 
 // The walk, and then the root it checked let go, as the run's end lets go of it.
-static void WalkAndLetGo(const char* root, const TreeWalkCalls* calls)
+static void WalkAndLetGo(RunJournal* journal, const char* root, const TreeWalkCalls* calls)
 {
     HANDLE checked = NULL;
-    DeleteDirectoryTree(root, calls, &checked);
+    DeleteDirectoryTree(journal, root, calls, &checked);
     if (checked) CloseHandle(checked);
 }
 
-static bool BuildMachine()
+static bool BuildMachine(const InstallPaths& paths)
 {
-    FillInstallPaths(&gInstallPaths, Is64BitSystem());
-    RemoveTestTree(gInstallPaths.installDir);
-    return MakeBulkInstallTree(gInstallPaths.installDir, 1000) &&
-           InstallPackageServices(FixturePath("package_service.exe"), gInstallPaths.installDir) &&
-           StartPackageServices() && WriteWholeFile(gInstallPaths.serviceLogPath, "log\r\n");
+    RemoveTestTree(paths.installDir);
+    return MakeBulkInstallTree(paths.installDir, 1000) &&
+           InstallPackageServices(FixturePath("package_service.exe"), paths.installDir) &&
+           StartPackageServices() && WriteWholeFile(paths.serviceLogPath, "log\r\n");
 }
 
 static double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
@@ -61,7 +60,8 @@ static double Median(std::vector<double> values)
 static int TimeCleanup(int files, int rounds)
 {
     const std::string root = "C:\\tests\\bench\\TARVEQ";
-    LogPathForTest("core_bench_cleanup");
+    RunJournal journal;
+    LogPathForTest(&journal, "core_bench_cleanup");
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
         RemoveTestTree(root);
@@ -71,7 +71,7 @@ static int TimeCleanup(int files, int rounds)
         }
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+        WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
         QueryPerformanceCounter(&end);
         times.push_back(Milliseconds(start, end));
         printf("round %d: clean-up of %d files %.1f ms\n", round + 1, files, times.back());
@@ -90,16 +90,20 @@ int main(int argc, char** argv)
     int rounds = argc > 1 ? atoi(argv[1]) : 3;
     if (rounds < 1) rounds = 1;
     std::vector<double> commands, preparation;
+    InstallPaths paths;
+    FillInstallPaths(&paths, Is64BitSystem());
+    RunJournal journal;
+    StartJournal(&journal, paths.logPath);
     for (int round = 0; round < rounds; ++round) {
         for (int kind = 0; kind < 2; ++kind) {
-            if (!BuildMachine()) {
+            if (!BuildMachine(paths)) {
                 fprintf(stderr, "core_bench: the test machine could not be built\n");
                 return 1;
             }
             LARGE_INTEGER start, end;
             QueryPerformanceCounter(&start);
-            if (kind == 0) StopPackageServices(kProductWaitBounds.toolRunMs);
-            else PrepareUninstall(&gInstallPaths);
+            if (kind == 0) StopPackageServices(&journal, kProductWaitBounds.toolRunMs);
+            else PrepareUninstall(&kSystemRunHooks);
             QueryPerformanceCounter(&end);
             (kind == 0 ? commands : preparation).push_back(Milliseconds(start, end));
         }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/activity_log.h"
-#include "core/install_paths.h"
 #include "driver/driver_packages.h"
 #include "install_log.h"
 #include "machine_policy.h"
@@ -33,8 +32,9 @@ TEST(ActivityLog, FormatsTimestampAndMarker)
 
 TEST(ActivityLog, RecordIsStoredInTextModeWithoutAddedLineBreak)
 {
-    std::string path = LogPathForTest("text_mode");
-    LogMessage(kPackageRemovedRecord, kPackageNames[0], 3);
+    RunJournal journal;
+    std::string path = LogPathForTest(&journal, "text_mode");
+    LogMessage(&journal, kPackageRemovedRecord, kPackageNames[0], 3);
     std::string text = Formatted(kPackageRemovedRecord, kPackageNames[0], 3);
     ASSERT_EQ('\n', text.back());
     std::string bytes;
@@ -45,9 +45,10 @@ TEST(ActivityLog, RecordIsStoredInTextModeWithoutAddedLineBreak)
 
 TEST(ActivityLog, TwoMessagesWithoutLineBreakShareALine)
 {
-    std::string path = LogPathForTest("shared_line");
-    LogMessage("first");
-    LogMessage("second");
+    RunJournal journal;
+    std::string path = LogPathForTest(&journal, "shared_line");
+    LogMessage(&journal, "first");
+    LogMessage(&journal, "second");
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
     ASSERT_EQ(2 * kHead + 11, bytes.size()) << bytes;
@@ -59,8 +60,9 @@ TEST(ActivityLog, TwoMessagesWithoutLineBreakShareALine)
 
 TEST(ActivityLog, EmptyMessageStoresOnlyTheHead)
 {
-    std::string path = LogPathForTest("empty");
-    LogMessage("%s", "");
+    RunJournal journal;
+    std::string path = LogPathForTest(&journal, "empty");
+    LogMessage(&journal, "%s", "");
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
     EXPECT_EQ(kHead, bytes.size());
@@ -69,11 +71,12 @@ TEST(ActivityLog, EmptyMessageStoresOnlyTheHead)
 
 TEST(ActivityLog, LongMessageIsCutTo511Characters)
 {
-    std::string path = LogPathForTest("long");
+    RunJournal journal;
+    std::string path = LogPathForTest(&journal, "long");
     std::string message(600, 'x');
     message[510] = 'y';  // the last character kept
     message[511] = 'z';  // the first one cut
-    LogMessage("%s", message.c_str());
+    LogMessage(&journal, "%s", message.c_str());
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
     ASSERT_EQ(kHead + 511, bytes.size());
@@ -82,9 +85,10 @@ TEST(ActivityLog, LongMessageIsCutTo511Characters)
 
 TEST(ActivityLog, ExistingLogIsAppendedTo)
 {
-    std::string path = LogPathForTest("append");
+    RunJournal journal;
+    std::string path = LogPathForTest(&journal, "append");
     ASSERT_TRUE(WriteWholeFile(path, "earlier\r\n"));
-    EXPECT_EQ(0, AppendLogRecord("later\n"));
+    EXPECT_EQ(0, AppendLogRecord(&journal, "later\n"));
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes));
     EXPECT_EQ("earlier\r\n", bytes.substr(0, 9));
@@ -94,20 +98,21 @@ TEST(ActivityLog, ExistingLogIsAppendedTo)
 
 TEST(ActivityLog, MissingDirectoryLosesTheRecordQuietly)
 {
-    snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s",
-             "C:\\no such folder\\install_log.txt");
+    RunJournal journal;
+    StartJournal(&journal, "C:\\no such folder\\install_log.txt");
     SetLastError(1234);
-    EXPECT_EQ(-1, AppendLogRecord("lost\n"));
-    EXPECT_EQ(0, LogMessage("lost too\n"));
+    EXPECT_EQ(-1, AppendLogRecord(&journal, "lost\n"));
+    EXPECT_EQ(0, LogMessage(&journal, "lost too\n"));
     EXPECT_EQ(1234u, GetLastError()) << "logging must not change the caller's last error";
     EXPECT_FALSE(DirectoryExists("C:\\no such folder"));
 }
 
 TEST(ActivityLog, LoggingKeepsTheCallersLastError)
 {
-    LogPathForTest("last_error");
+    RunJournal journal;
+    LogPathForTest(&journal, "last_error");
     SetLastError(ERROR_FILE_NOT_FOUND);
-    LogMessage(kPackageNotRemovedRecord, -536870347);
+    LogMessage(&journal, kPackageNotRemovedRecord, -536870347);
     EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, GetLastError());
 }
 
@@ -241,14 +246,15 @@ TEST(LogLinkSafety, NoRecordIsWrittenThroughALink)
          nullptr},
         {"log a hard link", "C:\\links\\logdir\\hard_log.txt", "C:\\links\\log_targets\\hard.txt", "hard\r\n"},
     };
+    RunJournal journal;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", c.logPath);
+        StartJournal(&journal, c.logPath);
         SetLastError(1234);
-        int appended = AppendLogRecord("planted\n");
+        int appended = AppendLogRecord(&journal, "planted\n");
         DWORD errorAfterAppend = GetLastError();
         SetLastError(1234);
-        int logged = LogMessage("planted too\n");
+        int logged = LogMessage(&journal, "planted too\n");
         DWORD errorAfterLog = GetLastError();
         EXPECT_EQ(-1, appended);
         EXPECT_EQ(0, logged);
@@ -263,8 +269,8 @@ TEST(LogLinkSafety, NoRecordIsWrittenThroughALink)
         }
     }
     const char plain[] = "C:\\links\\logdir\\plain_log.txt";
-    snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", plain);
-    EXPECT_EQ(0, AppendLogRecord("kept\n"));
+    StartJournal(&journal, plain);
+    EXPECT_EQ(0, AppendLogRecord(&journal, "kept\n"));
     EXPECT_EQ((std::vector<std::string>{"kept\n"}), LogRecordTexts(plain));
 }
 
@@ -272,12 +278,12 @@ TEST(LogLinkSafety, NoRecordIsWrittenThroughALink)
 
 namespace {
 
-// The records the log refused since `before`, as kept for the run's end.
-std::vector<std::string> RefusedSince(LONG before)
+// The records the journal's log refused, as kept for the run's end.
+std::vector<std::string> KeptRefusals(RunJournal* journal)
 {
     std::vector<std::string> texts;
-    for (LONG slot = before; slot < RefusedRecordCount() && slot < kKeptRefusedRecords; ++slot)
-        texts.push_back(gRefusedRecords.kept[slot]);
+    for (LONG slot = 0; slot < RefusedRecordCount(journal) && slot < kKeptRefusedRecords; ++slot)
+        texts.push_back(journal->refused.kept[slot]);
     return texts;
 }
 
@@ -290,23 +296,23 @@ MACHINE_POLICY("LogRefusals", "prefix:shared");
 // counted and kept for the run's end; once the reader lets go, records land again.
 TEST(LogRefusals, LogHeldWithoutWriteSharingRefusesAndKeepsTheRecords)
 {
-    std::string path = LogPathForTest("held_by_a_reader");
-    LogMessage("before\n");
+    RunJournal journal;
+    std::string path = LogPathForTest(&journal, "held_by_a_reader");
+    LogMessage(&journal, "before\n");
     std::string bytesBefore;
     ASSERT_TRUE(ReadWholeFile(path, &bytesBefore));
     HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, reader);
-    const LONG before = RefusedRecordCount();
 
     SetLastError(1234);
-    EXPECT_EQ(-1, AppendLogRecord("refused one\n"));
-    LogMessage("refused %s\n", "two");
+    EXPECT_EQ(-1, AppendLogRecord(&journal, "refused one\n"));
+    LogMessage(&journal, "refused %s\n", "two");
     EXPECT_EQ(1234u, GetLastError());
     CloseHandle(reader);
-    LogMessage("after\n");
+    LogMessage(&journal, "after\n");
 
-    EXPECT_EQ(before + 2, RefusedRecordCount());
-    EXPECT_EQ((std::vector<std::string>{"refused one\n", "refused two\n"}), RefusedSince(before));
+    EXPECT_EQ(2, RefusedRecordCount(&journal));
+    EXPECT_EQ((std::vector<std::string>{"refused one\n", "refused two\n"}), KeptRefusals(&journal));
     EXPECT_EQ((std::vector<std::string>{"before\n", "after\n"}), LogRecordTexts(path));
 }
 
@@ -315,18 +321,18 @@ TEST(LogRefusals, LogHeldWithoutWriteSharingRefusesAndKeepsTheRecords)
 // the break answered is closed again, and the record is refused and kept, not waited for.
 TEST(LogRefusals, OplockOnTheLogRefusesTheRecordAtOnce)
 {
-    std::string path = LogPathForTest("oplocked_log");
-    LogMessage("before\n");
-    const LONG before = RefusedRecordCount();
+    RunJournal journal;
+    std::string path = LogPathForTest(&journal, "oplocked_log");
+    LogMessage(&journal, "before\n");
     ASSERT_TRUE(HoldOplocks({L"oplocked_log.txt"}, 5000)) << "no import of NtCreateFile to model";
 
-    EXPECT_EQ(-1, AppendLogRecord("under the oplock\n"));
+    EXPECT_EQ(-1, AppendLogRecord(&journal, "under the oplock\n"));
     LONG oplocked = OplockedOpens(), waited = WaitedOpens();
     ReleaseOplocks();
 
     EXPECT_GE(oplocked, 1) << "the model never met the log's open";
     EXPECT_EQ(0, waited) << "the log's open waited for the oplock's break";
-    EXPECT_EQ((std::vector<std::string>{"under the oplock\n"}), RefusedSince(before));
+    EXPECT_EQ((std::vector<std::string>{"under the oplock\n"}), KeptRefusals(&journal));
     EXPECT_EQ((std::vector<std::string>{"before\n"}), LogRecordTexts(path));
 }
 
@@ -334,21 +340,23 @@ TEST(LogRefusals, OplockOnTheLogRefusesTheRecordAtOnce)
 // while the log's folder is not there at all are no refusal: the log is not there to take them.
 TEST(LogRefusals, EveryRefusalIsCountedTheFirstOnesKept)
 {
-    snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", "C:\\no such folder\\install_log.txt");
-    const LONG beforeMissing = RefusedRecordCount();
-    LogMessage("no log to take it\n");
-    EXPECT_EQ(beforeMissing, RefusedRecordCount());
+    RunJournal journal;
+    StartJournal(&journal, "C:\\no such folder\\install_log.txt");
+    LogMessage(&journal, "no log to take it\n");
+    EXPECT_EQ(0, RefusedRecordCount(&journal));
+    // A journal whose records go nowhere by design refuses nothing either.
+    StartJournal(&journal, "");
+    LogMessage(&journal, "nowhere\n");
+    EXPECT_EQ(0, RefusedRecordCount(&journal));
 
-    std::string path = LogPathForTest("refused_many");
-    LogMessage("before\n");
+    std::string path = LogPathForTest(&journal, "refused_many");
+    LogMessage(&journal, "before\n");
     HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, reader);
-    const LONG before = RefusedRecordCount();
-    for (int record = 0; record < kKeptRefusedRecords + 5; ++record) LogMessage("lost %d\n", record);
+    for (int record = 0; record < kKeptRefusedRecords + 5; ++record) LogMessage(&journal, "lost %d\n", record);
     CloseHandle(reader);
-    EXPECT_EQ(before + kKeptRefusedRecords + 5, RefusedRecordCount());
-    ASSERT_LT(before, kKeptRefusedRecords) << "earlier cases refused too many to see the slots";
-    EXPECT_STREQ("lost 0\n", gRefusedRecords.kept[before]);
-    EXPECT_STREQ(Formatted("lost %d\n", (int)(kKeptRefusedRecords - 1 - before)).c_str(),
-                 gRefusedRecords.kept[kKeptRefusedRecords - 1]);
+    EXPECT_EQ(kKeptRefusedRecords + 5, RefusedRecordCount(&journal));
+    EXPECT_STREQ("lost 0\n", journal.refused.kept[0]);
+    EXPECT_STREQ(Formatted("lost %d\n", (int)(kKeptRefusedRecords - 1)).c_str(),
+                 journal.refused.kept[kKeptRefusedRecords - 1]);
 }

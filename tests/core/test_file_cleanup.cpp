@@ -19,10 +19,10 @@
 #include "oplock_model.h"
 
 // The walk, and then the root it checked let go, as the run's end lets go of it.
-static void WalkAndLetGo(const char* root, const TreeWalkCalls* calls)
+static void WalkAndLetGo(RunJournal* journal, const char* root, const TreeWalkCalls* calls)
 {
     HANDLE checked = NULL;
-    DeleteDirectoryTree(root, calls, &checked);
+    DeleteDirectoryTree(journal, root, calls, &checked);
     if (checked) CloseHandle(checked);
 }
 
@@ -128,9 +128,10 @@ TEST(FileCleanup, BestFitNamesNeverLeadOutOfTheTree)
         } else {
             ASSERT_TRUE(MakeWideFile(entry));
         }
-        std::string log = LogPathForTest("cleanup_best_fit");
+        RunJournal journal;
+        std::string log = LogPathForTest(&journal, "cleanup_best_fit");
 
-        WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+        WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
 
         EXPECT_EQ("", VictimTreeProblem(victim));
         if (c.holdsLog) {
@@ -188,7 +189,8 @@ TEST(FileCleanup, SparedNamesAndNamesForRecords)
 
 TEST(FileCleanup, SparesLogAndDotEntriesAndReportsEveryDirectoryKeptUpToTheRoot)
 {
-    std::string log = LogPathForTest("cleanup_tree");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_tree");
     std::string root = FreshRoot("tree\\TARVEQ");
     ASSERT_TRUE(MakeInstallTree(root, {
         "app.exe", "readme.txt", "x.log", "UPPER.LOG", "trace.log.bak", ".config",
@@ -199,7 +201,7 @@ TEST(FileCleanup, SparesLogAndDotEntriesAndReportsEveryDirectoryKeptUpToTheRoot)
         "lang\\en\\x.log", "lang\\de\\x.log", "lang\\fr\\strings.ini",
     }));
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{".cache\\", ".cache\\blob.bin", ".cache\\inner\\", ".cache\\inner\\more.bin",
                        ".config", "bin\\", "bin\\deep\\", "bin\\deep\\x.log", "lang\\", "lang\\de\\",
@@ -226,9 +228,10 @@ TEST(FileCleanup, InstallLogIsDeletedAndTheNextRecordCreatesItAgain)
     ASSERT_TRUE(MakeInstallTree(root, {"x.log", "a.txt"}));
     std::string log = root + "\\" + kInstallLogFileName;
     ASSERT_TRUE(WriteWholeFile(log, "EARLIER RECORDS\r\n"));
-    snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "%s", log.c_str());
+    RunJournal journal;
+    StartJournal(&journal, log.c_str());
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{kInstallLogFileName, "x.log"}), ListInstallTree(root));
     EXPECT_EQ((Strings{DirRecord(root)}), Messages(log));
@@ -236,7 +239,8 @@ TEST(FileCleanup, InstallLogIsDeletedAndTheNextRecordCreatesItAgain)
 
 TEST(FileCleanup, ReadOnlyAndHeldOpenFilesSurviveSilently)
 {
-    std::string log = LogPathForTest("cleanup_locked");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_locked");
     std::string root = FreshRoot("locked\\TARVEQ");
     ASSERT_TRUE(MakeInstallTree(root, {"ro\\locked.dat", "ro\\other.txt", "held\\open.dat", "free.txt"}));
     ASSERT_TRUE(SetFileAttributesA((root + "\\ro\\locked.dat").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -244,7 +248,7 @@ TEST(FileCleanup, ReadOnlyAndHeldOpenFilesSurviveSilently)
                               OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
     CloseHandle(held);
 
     EXPECT_EQ((Strings{"held\\", "held\\open.dat", "ro\\", "ro\\locked.dat"}), ListInstallTree(root));
@@ -257,13 +261,14 @@ TEST(FileCleanup, ReadOnlyAndHeldOpenFilesSurviveSilently)
 
 TEST(FileCleanup, FullyDeletableTreeGoesWithoutAnyRecord)
 {
-    std::string log = LogPathForTest("cleanup_all");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_all");
     std::string root = FreshRoot("all\\TARVEQ");
     ASSERT_TRUE(MakeInstallTree(root, kTypicalInstallEntries));
     RemoveTestTree(root + "\\logs");
     DeleteFileA((root + "\\Pellorin.log").c_str());
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_FALSE(DirectoryExists(root));
     EXPECT_FALSE(FileExists(log));
@@ -271,10 +276,11 @@ TEST(FileCleanup, FullyDeletableTreeGoesWithoutAnyRecord)
 
 TEST(FileCleanup, MissingDirectoryGivesOnlyNoFilesFound)
 {
-    std::string log = LogPathForTest("cleanup_missing");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_missing");
     std::string root = FreshRoot("missing\\TARVEQ");
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ((Strings{kNoFilesFoundRecord}), Messages(log));
     EXPECT_FALSE(DirectoryExists(root));
@@ -285,12 +291,13 @@ TEST(FileCleanup, MissingDirectoryGivesOnlyNoFilesFound)
 // are passed over as entries that cannot be deleted, and the rest of the tree goes.
 TEST(FileCleanup, OplockedEntriesArePassedOverWithoutWaiting)
 {
-    std::string log = LogPathForTest("cleanup_oplocked");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_oplocked");
     std::string root = FreshRoot("oplocked\\TARVEQ");
     ASSERT_TRUE(MakeInstallTree(root, {"held.bin", "held_folder\\inner.txt", "free.txt"}));
     ASSERT_TRUE(HoldOplocks({L"held.bin", L"held_folder"}, 5000)) << "no import of NtCreateFile to model";
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
     LONG oplocked = OplockedOpens(), waited = WaitedOpens();
     ReleaseOplocks();
 
@@ -308,18 +315,19 @@ TEST(FileCleanup, OplockedEntriesArePassedOverWithoutWaiting)
 // end: Wine hides them only across processes.)
 TEST(FileCleanup, RemovalThroughTheCheckedFolderTakesWhatTheCleanupSpared)
 {
-    std::string log = LogPathForTest("cleanup_then_removal");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_then_removal");
     std::string root = FreshRoot("removal\\TARVEQ");
     ASSERT_TRUE(MakeInstallTree(root, {"x.log", "old.log\\kept.txt", ".config", ".cache\\c.txt",
                                        "logs\\Pellorin.log", "free.txt"}));
     HANDLE checked = NULL;
-    DeleteDirectoryTree(root.c_str(), &kSystemTreeWalkCalls, &checked);
+    DeleteDirectoryTree(&journal, root.c_str(), &kSystemTreeWalkCalls, &checked);
     ASSERT_TRUE(checked != NULL) << "the clean-up handed over no folder";
     ASSERT_EQ((Strings{".cache\\", ".cache\\c.txt", ".config", "logs\\", "logs\\Pellorin.log", "old.log\\",
                        "old.log\\kept.txt", "x.log"}),
               ListInstallTree(root));
 
-    RemoveTreeThroughHandle(checked, &kSystemTreeWalkCalls);
+    RemoveTreeThroughHandle(&journal, checked, &kSystemTreeWalkCalls);
     CloseHandle(checked);
 
     EXPECT_FALSE(DirectoryExists(root)) << ::testing::PrintToString(ListInstallTree(root));
@@ -329,7 +337,8 @@ TEST(FileCleanup, RemovalThroughTheCheckedFolderTakesWhatTheCleanupSpared)
 // shortened (a shortened path names some other entry).
 TEST(FileCleanup, OverLongEntriesAreLeftAloneWithARecord)
 {
-    std::string log = LogPathForTest("cleanup_long");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_long");
     std::string root = FreshRoot("long");
     std::string dir = root + "\\" + std::string(240 - root.size() - 1, 'd');
     ASSERT_EQ(240u, dir.size());
@@ -345,7 +354,7 @@ TEST(FileCleanup, OverLongEntriesAreLeftAloneWithARecord)
         CloseHandle(created);
     }
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
 
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir + "\\a.txt").c_str()));
     EXPECT_FALSE(DirectoryExists(dir + "\\sub"));
@@ -414,8 +423,9 @@ TEST(CheckAndDeleteFile, EachOutcomeGivesItsOneRecordAndResult)
          Formatted(kFileNotDeletedRecord, readonly.c_str(), (unsigned)ERROR_ACCESS_DENIED), 0, true},
     };
     for (const Case& c : cases) {
-        std::string log = LogPathForTest("check_and_delete");
-        EXPECT_EQ(c.result, CheckAndDeleteFile(c.path)) << c.label;
+        RunJournal journal;
+        std::string log = LogPathForTest(&journal, "check_and_delete");
+        EXPECT_EQ(c.result, CheckAndDeleteFile(&journal, c.path)) << c.label;
         EXPECT_EQ((Strings{c.record}), Messages(log)) << c.label;
         if (c.path && *c.path) {
             EXPECT_EQ(c.existsAfter, GetFileAttributesA(c.path) != INVALID_FILE_ATTRIBUTES) << c.label;
@@ -433,7 +443,8 @@ MACHINE_POLICY("LinkSafety", "setup:links-swapped");
 // nothing a link points to is touched.
 TEST(LinkSafety, LinksAreNeverFollowed)
 {
-    std::string log = LogPathForTest("cleanup_links");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_links");
     const std::string install = "C:\\links\\install", outside = "C:\\links\\outside";
     for (const char* link : {"\\dirlink", "\\real\\nested_link"}) {
         DWORD attributes = GetFileAttributesA((install + link).c_str());
@@ -441,7 +452,7 @@ TEST(LinkSafety, LinksAreNeverFollowed)
         ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << link << std::hex << attributes;
     }
 
-    WalkAndLetGo(install.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, install.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\keep.txt", &text));
@@ -459,13 +470,14 @@ TEST(LinkSafety, LinksAreNeverFollowed)
 // only that the root is elsewhere than its path says, and leaves it with the one record.
 TEST(LinkSafety, RootThatIsALinkIsNotWalked)
 {
-    std::string log = LogPathForTest("cleanup_root_link");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_root_link");
     const std::string root = "C:\\links\\rootlink", outside = "C:\\links\\outside";
     DWORD attributes = GetFileAttributesA(root.c_str());
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\keep.txt", &text));
@@ -487,13 +499,14 @@ TEST(LinkSafety, RootThatIsALinkIsNotWalked)
 // no link, but where its path leads is not the folder that path names, so it is not walked.
 TEST(LinkSafety, RootBelowALinkIsNotWalked)
 {
-    std::string log = LogPathForTest("cleanup_below_link");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_below_link");
     const std::string root = "C:\\links\\rootlink\\sub", outside = "C:\\links\\outside";
     DWORD attributes = GetFileAttributesA(root.c_str());
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << "prefix set-up did not run";
     ASSERT_FALSE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
 
-    WalkAndLetGo(root.c_str(), &kSystemTreeWalkCalls);
+    WalkAndLetGo(&journal, root.c_str(), &kSystemTreeWalkCalls);
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(outside + "\\sub\\keep2.txt", &text));
@@ -530,13 +543,14 @@ NtStatus OpenAfterTheHostSwap(HANDLE parent, const wchar_t* name, size_t chars, 
 // over. Either way nothing the link points to is touched.
 TEST(LinkSafety, EntrySwappedForALinkDuringTheWalkIsNotFollowed)
 {
-    std::string log = LogPathForTest("cleanup_swapped");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "cleanup_swapped");
     const std::string install = "C:\\links\\swap\\install", outside = "C:\\links\\swap_outside";
     ASSERT_TRUE(DirectoryExists(install + "\\entry")) << "prefix set-up (--swap) did not run";
     ASSERT_FALSE(GetFileAttributesA((install + "\\entry").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
     const TreeWalkCalls swapping = {OpenAfterTheHostSwap};
 
-    WalkAndLetGo(install.c_str(), &swapping);
+    WalkAndLetGo(&journal, install.c_str(), &swapping);
 
     ASSERT_TRUE(sSwapAsked) << "the walk never opened the entry";
     ASSERT_TRUE(sSwapDone) << "the host's watcher did not swap the entry within 60 s";

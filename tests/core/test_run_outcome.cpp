@@ -103,20 +103,20 @@ TEST(RunOutcome, HelperOutcomeFileIsAddedToTheRunsOwn)
     DeleteFileA(path.c_str());
     RunOutcome helper = OutcomeWith({{kDevicesRemoved, 4}, {kPackagesRemoved, 3}}, {"CallClassInstaller(REMOVE)2\n"});
     ASSERT_TRUE(WriteOutcomeFile(path.c_str(), &helper));
-    const LONG devicesBefore = gRunOutcome.counts[kDevicesRemoved];
-    const LONG packagesBefore = gRunOutcome.counts[kPackagesRemoved];
-    const LONG failuresBefore = gRunOutcome.failureRecords;
+    RunJournal journal;
+    StartJournal(&journal, "");
+    CountOutcome(&journal, kDevicesRemoved);
+    KeepFailureRecord(&journal, "earlier\n");
 
     OutcomeFile read;
     ASSERT_TRUE(ReadOutcomeFile(path.c_str(), &read));
-    AddOutcome(&read);
+    AddOutcome(&journal, &read);
 
-    EXPECT_EQ(devicesBefore + 4, gRunOutcome.counts[kDevicesRemoved]);
-    EXPECT_EQ(packagesBefore + 3, gRunOutcome.counts[kPackagesRemoved]);
-    ASSERT_EQ(failuresBefore + 1, gRunOutcome.failureRecords);
-    if (failuresBefore < kKeptFailureRecords) {
-        EXPECT_STREQ("CallClassInstaller(REMOVE)2\n", gRunOutcome.keptFailures[failuresBefore]);
-    }
+    EXPECT_EQ(5, journal.outcome.counts[kDevicesRemoved]);
+    EXPECT_EQ(3, journal.outcome.counts[kPackagesRemoved]);
+    ASSERT_EQ(2, journal.outcome.failureRecords);
+    EXPECT_STREQ("earlier\n", journal.outcome.keptFailures[0]);
+    EXPECT_STREQ("CallClassInstaller(REMOVE)2\n", journal.outcome.keptFailures[1]);
     ASSERT_TRUE(WriteWholeFile(path, "not an outcome"));
     EXPECT_FALSE(ReadOutcomeFile(path.c_str(), &read));
     DeleteFileA(path.c_str());
@@ -162,19 +162,25 @@ const RunOutcomeCalls kWatchedCalls = {WatchedRegister, WatchedReport, WatchedDe
 // an event log that never answers costs the run no more than the bound.
 TEST(RunOutcome, ReportIsOneEventWithinItsBound)
 {
-    gReport = ReportWatch();
-    ReportRunOutcome(&kWatchedCalls, 10000);
-    EXPECT_EQ(1, gReport.registered);
-    EXPECT_EQ(1, gReport.deregistered);
-    const bool clean = OutcomeIsClean(&gRunOutcome, RefusedRecordCount());
-    EXPECT_EQ(clean ? EVENTLOG_INFORMATION_TYPE : EVENTLOG_WARNING_TYPE, gReport.type);
-    EXPECT_EQ(clean ? kRunOutcomeCleanEventId : kRunOutcomeWarningEventId, gReport.eventId);
-    EXPECT_EQ(FormattedStrings(gRunOutcome, RefusedRecordCount()), gReport.strings);
+    RunJournal journal;
+    StartJournal(&journal, "");
+    for (bool clean : {true, false}) {
+        SCOPED_TRACE(clean ? "clean" : "a failure");
+        CountOutcome(&journal, kFilesDeleted);
+        if (!clean) KeepFailureRecord(&journal, "went wrong\n");
+        gReport = ReportWatch();
+        ReportRunOutcome(&journal, &kWatchedCalls, 10000);
+        EXPECT_EQ(1, gReport.registered);
+        EXPECT_EQ(1, gReport.deregistered);
+        EXPECT_EQ(clean ? EVENTLOG_INFORMATION_TYPE : EVENTLOG_WARNING_TYPE, gReport.type);
+        EXPECT_EQ(clean ? kRunOutcomeCleanEventId : kRunOutcomeWarningEventId, gReport.eventId);
+        EXPECT_EQ(FormattedStrings(journal.outcome, RefusedRecordCount(&journal)), gReport.strings);
+    }
 
     gReport = ReportWatch();
     gReport.hangMs = 60000;
     const DWORD start = GetTickCount();
-    ReportRunOutcome(&kWatchedCalls, 500);
+    ReportRunOutcome(&journal, &kWatchedCalls, 500);
     EXPECT_LT(GetTickCount() - start, 30000u) << "the report waited for an event log that never answered";
 }
 
@@ -200,7 +206,7 @@ const RunOutcomeCalls kForwardedCalls = {RegisterEventSourceA, ForwardedReport, 
 TEST(RunOutcome, SystemEventLogTakesTheReport)
 {
     gSystemReports = 0;
-    ReportRunOutcome(&kForwardedCalls, 10000);
+    ReportRunOutcome(JournalNowhere(), &kForwardedCalls, 10000);
     EXPECT_EQ(1, gSystemReports) << "no event source was registered";
     EXPECT_TRUE(gSystemAnswer) << "ReportEventA refused the event";
 }

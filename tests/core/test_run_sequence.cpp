@@ -24,6 +24,14 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// The places the run fills for itself on this machine (every fault keeps the machine's kind).
+InstallPaths RunsPaths()
+{
+    InstallPaths paths;
+    FillInstallPaths(&paths, Is64BitSystem());
+    return paths;
+}
+
 struct Fault {
     const char* name;
     RunFault fault;
@@ -71,7 +79,7 @@ void RunToItsEnd(RunResult* run, const char* hang)
     HANDLE runner = CreateThread(NULL, 0, RunOnItsOwnThread, run, 0, NULL);
     ASSERT_TRUE(runner != NULL);
     if (WaitForSingleObject(runner, 150000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << hang << " (progress " << gProgressUi.progress << ")";
+        ADD_FAILURE() << hang << " (progress " << CurrentProgress(RunProgressUi()) << ")";
         fflush(stdout);
         ExitProcess(1);
     }
@@ -81,7 +89,6 @@ void RunToItsEnd(RunResult* run, const char* hang)
 TEST_P(RunFaults, RunStillCompletes)
 {
     const RunFault& fault = GetParam().fault;
-    gProgressUi = ProgressUi();
 
     RunResult run;
     run.hooks = FailingRunHooks(fault);
@@ -91,8 +98,8 @@ TEST_P(RunFaults, RunStillCompletes)
     UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
 
     EXPECT_EQ(0, run.exitCode);
-    EXPECT_EQ(kProgressFinished, gProgressUi.progress);
-    EXPECT_EQ(!fault.noWindow, gProgressUi.window != NULL);
+    EXPECT_EQ(kProgressFinished, RunProgressUi()->progress);
+    EXPECT_EQ(!fault.noWindow, RunProgressUi()->window != NULL);
     std::vector<HANDLE> started = TakeStartedRunThreads();
     // The file clean-up's thread is refused only where every start is.
     const bool cleanupThread = !(fault.noWorkerThread && fault.noAnimatorThread);
@@ -207,17 +214,16 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
         SCOPED_TRACE(window ? "with the window" : "without the window");
         // The run's log is the install directory's; a spared .log keeps the folder through the
         // clean-up, so that the record has somewhere to go.
-        FillInstallPaths(&gInstallPaths, Is64BitSystem());
+        const InstallPaths paths = RunsPaths();
         // The last case's removal must not take the install directory during this one: it goes
         // once the script's interpreter, which holds it for the remover, has ended, a moment
         // after the script's folder.
         std::vector<std::string> lastRun = {WindowsTempPath() + "\\" + kSelfRemovalFolderPrefix + "-*"};
-        if (window) lastRun.push_back(gInstallPaths.installDir);
+        if (window) lastRun.push_back(paths.installDir);
         ASSERT_GE(WaitUntilGone(lastRun, 60000), 0) << "the last run's removal never ended";
-        ASSERT_TRUE(MakeDirectories(gInstallPaths.installDir));
-        ASSERT_TRUE(WriteWholeFile(std::string(gInstallPaths.installDir) + "\\keep.log", "kept"));
-        DeleteFileA(gInstallPaths.logPath);
-        gProgressUi = ProgressUi();
+        ASSERT_TRUE(MakeDirectories(paths.installDir));
+        ASSERT_TRUE(WriteWholeFile(std::string(paths.installDir) + "\\keep.log", "kept"));
+        DeleteFileA(paths.logPath);
         gEndedWithWorkerRunning = 0;
         RunFault fault;
         fault.noWindow = !window;
@@ -229,15 +235,15 @@ TEST(WorkerBound, StuckRemovalsEndTheRunAtTheBound)
 
         ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for the stuck worker"));
         // The script removes the install directory two seconds from now: read the log first.
-        Strings records = LogRecordTexts(gInstallPaths.logPath);
+        Strings records = LogRecordTexts(paths.logPath);
         UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
 
         EXPECT_EQ(0, run.exitCode);
         EXPECT_EQ(1, gEndedWithWorkerRunning);
         EXPECT_EQ(1, std::count(records.begin(), records.end(), kRemovalsUnfinishedRecord))
             << ::testing::PrintToString(records);
-        EXPECT_EQ(kProgressRemoving, gProgressUi.progress);
-        EXPECT_EQ(window, gProgressUi.window != NULL);
+        EXPECT_EQ(kProgressRemoving, RunProgressUi()->progress);
+        EXPECT_EQ(window, RunProgressUi()->window != NULL);
         for (HANDLE thread : TakeStartedRunThreads()) CloseHandle(thread);
     }
 }
@@ -280,7 +286,7 @@ void TakeEndDoor(UINT exitCode)
     if (InterlockedIncrement(&gEndDoor.taken) == 1) {
         gEndDoor.exitCode = exitCode;
         gEndDoor.tick = GetTickCount();
-        gEndDoor.records = LogRecordTexts(gInstallPaths.logPath);
+        gEndDoor.records = LogRecordTexts(RunsPaths().logPath);
     }
     SetEvent(gEndDoor.takenEvent);
 }
@@ -304,10 +310,10 @@ const DevicesAndPackagesCalls* RemovalsStuckFromNow()
     return &stuck;
 }
 
-void CleanupStuckFromNow(const InstallPaths* paths, HANDLE* checkedInstallDir)
+void CleanupStuckFromNow(RunJournal* journal, const InstallPaths* paths, HANDLE* checkedInstallDir)
 {
     gStuckSince = GetTickCount();
-    DeleteServiceLogThenHang(paths, checkedInstallDir);
+    DeleteServiceLogThenHang(journal, paths, checkedInstallDir);
 }
 
 // Waits until the run has ended: its thread returned, or it took the end door, the only end of a
@@ -319,7 +325,7 @@ void RunUntilItEnds(RunResult* run, bool* returned)
     ASSERT_TRUE(runner != NULL);
     HANDLE ends[] = {runner, gEndDoor.takenEvent};
     if (WaitForMultipleObjects(2, ends, FALSE, 150000) == WAIT_TIMEOUT) {
-        ADD_FAILURE() << "the run never ended (progress " << gProgressUi.progress << ")";
+        ADD_FAILURE() << "the run never ended (progress " << CurrentProgress(RunProgressUi()) << ")";
         fflush(stdout);
         ExitProcess(1);
     }
@@ -350,12 +356,11 @@ TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
     const BoundCase& c = GetParam();
     // The run's log is the install directory's; a spared .log keeps the folder through the
     // clean-up, so that the records have somewhere to go.
-    FillInstallPaths(&gInstallPaths, Is64BitSystem());
-    const std::string installDir = gInstallPaths.installDir;
-    ASSERT_TRUE(MakeDirectories(gInstallPaths.installDir));
+    const InstallPaths paths = RunsPaths();
+    const std::string installDir = paths.installDir;
+    ASSERT_TRUE(MakeDirectories(paths.installDir));
     ASSERT_TRUE(WriteWholeFile(installDir + "\\keep.log", "kept"));
-    DeleteFileA(gInstallPaths.logPath);
-    gProgressUi = ProgressUi();
+    DeleteFileA(paths.logPath);
     RunResult run;
     run.hooks = FailingRunHooks(c.fault);
     if (c.cleanupBoundMs) run.hooks.bounds.fileCleanupMs = c.cleanupBoundMs;
@@ -371,7 +376,7 @@ TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
 
     bool returned = false;
     ASSERT_NO_FATAL_FAILURE(RunUntilItEnds(&run, &returned));
-    Strings records = gEndDoor.taken ? gEndDoor.records : LogRecordTexts(gInstallPaths.logPath);
+    Strings records = gEndDoor.taken ? gEndDoor.records : LogRecordTexts(paths.logPath);
     const DWORD endTick = gEndDoor.taken ? gEndDoor.tick : run.returnedTick;
     for (HANDLE thread : TakeStartedRunThreads()) CloseHandle(thread);
 
@@ -389,7 +394,7 @@ TEST_P(RunBounds, EndAtTheBoundWithTheirRecords)
             text == kMessageLoopFailedRecord)
             boundRecords.push_back(text);
     EXPECT_EQ(c.boundRecords, boundRecords) << ::testing::PrintToString(records);
-    EXPECT_EQ(c.progress, CurrentProgress(&gProgressUi));
+    EXPECT_EQ(c.progress, CurrentProgress(RunProgressUi()));
     if (c.fault.cleanupHangs || c.fault.removalsHang) {
         // The bound starts a little before the stage gets stuck (a thread's start, the notice).
         const DWORD bound = c.fault.cleanupHangs ? run.hooks.bounds.fileCleanupMs : run.hooks.bounds.workerMs;
@@ -437,20 +442,19 @@ MACHINE_POLICY("OplockedRun", "prefix:own");
 // are counted and kept for its end, and the install directory still goes afterwards.
 TEST(OplockedRun, NoStageWaitsAndTheRefusedRecordsAreCounted)
 {
-    FillInstallPaths(&gInstallPaths, Is64BitSystem());
-    const std::string installDir = gInstallPaths.installDir;
+    const InstallPaths paths = RunsPaths();
+    const std::string installDir = paths.installDir;
     ASSERT_TRUE(MakeDirectories(installDir));
     // A spared .log keeps the folder through the clean-up, so that records would land there.
     ASSERT_TRUE(WriteWholeFile(installDir + "\\keep.log", "kept"));
     ASSERT_TRUE(WriteWholeFile(installDir + "\\held.bin", "held"));
     // The log is there already, as the installer left it: every record's open meets the oplock.
-    ASSERT_TRUE(WriteWholeFile(gInstallPaths.logPath, "installed\r\n"));
-    gProgressUi = ProgressUi();
-    const LONG refusedBefore = RefusedRecordCount();
+    ASSERT_TRUE(WriteWholeFile(paths.logPath, "installed\r\n"));
     ASSERT_TRUE(HoldOplocks({L"install_log.txt", L"held.bin"}, 600000)) << "no import of NtCreateFile to model";
 
     RunResult run;
     run.hooks = FailingRunHooks(RunFault());
+    run.hooks.runOutcome = &kKeptOutcomeReportCalls;
     ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run waited for an oplock's break"));
     const LONG oplocked = OplockedOpens(), waited = WaitedOpens();
     ReleaseOplocks();
@@ -458,12 +462,17 @@ TEST(OplockedRun, NoStageWaitsAndTheRefusedRecordsAreCounted)
     for (HANDLE thread : TakeStartedRunThreads()) CloseHandle(thread);
 
     EXPECT_EQ(0, run.exitCode);
-    EXPECT_EQ(kProgressFinished, CurrentProgress(&gProgressUi));
+    EXPECT_EQ(kProgressFinished, CurrentProgress(RunProgressUi()));
     EXPECT_EQ(0, waited) << "an open waited for the oplock's break";
     EXPECT_GE(oplocked, 2) << "the model never met the log's or the entry's open";
-    EXPECT_GT(RefusedRecordCount(), refusedBefore) << "no record was refused and kept";
+    // The run's end says how many records the log refused: the event's second string.
+    const Strings reported = ReportedOutcomeStrings();
+    long refused = 0;
+    ASSERT_GE(reported.size(), 2u) << "the run reported no outcome";
+    ASSERT_EQ(1, sscanf(reported[1].c_str(), kRunOutcomeRefusedFormat, &refused)) << reported[1];
+    EXPECT_GT(refused, 0) << "no record was refused and kept";
     std::string log;
-    EXPECT_TRUE(ReadWholeFile(gInstallPaths.logPath, &log) && log == "installed\r\n")
+    EXPECT_TRUE(ReadWholeFile(paths.logPath, &log) && log == "installed\r\n")
         << "a record landed under the oplock: " << log;
     EXPECT_GE(WaitUntilGone({installDir}, 60000), 0) << "no script removed the install directory";
 }
@@ -483,7 +492,6 @@ TEST(DllSearch, AfterTheRunABareNameDoesNotLoadFromTheCurrentFolder)
     ASSERT_TRUE(MakeDirectories(folder));
     ASSERT_TRUE(CopyFileA(FixturePath("planted\\comctl32.dll").c_str(), (folder + "\\tarveq_probe.dll").c_str(), FALSE));
     DeleteFileA(kPlantedMarker);
-    gProgressUi = ProgressUi();
     RunResult run;
     run.hooks = FailingRunHooks(RunFault());
     ASSERT_NO_FATAL_FAILURE(RunToItsEnd(&run, "the run hung"));

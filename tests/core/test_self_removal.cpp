@@ -102,10 +102,10 @@ SelfRemovalCalls CallsWith(const FreshFolderCalls* folders)
 }
 
 // The launch, and then the install directory let go, as the uninstaller's exit does.
-int Launch(CheckedDir& dir, const FreshFolderCalls* folders)
+int Launch(RunJournal* journal, CheckedDir& dir, const FreshFolderCalls* folders)
 {
     SelfRemovalCalls calls = CallsWith(folders);
-    int launched = LaunchSelfRemoval(dir.handle, &calls);
+    int launched = LaunchSelfRemoval(journal, dir.handle, &calls);
     dir.LetGo();
     return launched;
 }
@@ -142,13 +142,13 @@ bool ScriptParent(char* folder, size_t folderSize)
     return true;
 }
 
-int LaunchWatched(CheckedDir& dir, const std::string& parent)
+int LaunchWatched(RunJournal* journal, CheckedDir& dir, const std::string& parent)
 {
     FreshFolderCalls calls = kSystemFreshFolderCalls;
     calls.parentFolder = ScriptParent;
     calls.createDirectory = WatchedCreateDirectory;
     gScriptParent = &parent;
-    int launched = Launch(dir, &calls);
+    int launched = Launch(journal, dir, &calls);
     gScriptParent = nullptr;
     return launched;
 }
@@ -242,7 +242,8 @@ TEST(SelfRemovalScript, InterpreterRunsTheScriptWithoutAutoRunThenRemovesItsFold
 // folder are all gone. An old, longer script in the user's temp folder is left as it was.
 TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
 {
-    std::string log = LogPathForTest("self_removal");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "self_removal");
     const std::string userTemp = "C:\\tests\\user temp with spaces\\";
     ASSERT_TRUE(MakeDirectories(userTemp.substr(0, userTemp.size() - 1)));
     UseTempFolder(userTemp);
@@ -257,7 +258,7 @@ TEST(SelfRemovalRun, ScriptRemovesTheInstallDirectoryItselfAndItsFolder)
     gFolderCreationWatch = FolderCreationWatch();
     const FILETIME launched = SystemTimeNow();
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchWatched(paths, parent));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchWatched(&journal, paths, parent));
 
     ASSERT_EQ(1u, gFolderCreationWatch.paths.size());
     const std::string folder = gFolderCreationWatch.paths[0];
@@ -295,7 +296,7 @@ TEST(SelfRemovalRun, ScriptLivesInAFreshFolderOfTheWindowsTemp)
     CheckedDir paths = PathsFor(installDir);
     ASSERT_TRUE(ScriptFolders(WindowsTempPath()).empty());
 
-    ASSERT_EQ(kSelfRemovalStarted, Launch(paths, &kSystemFreshFolderCalls));
+    ASSERT_EQ(kSelfRemovalStarted, Launch(JournalNowhere(), paths, &kSystemFreshFolderCalls));
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
@@ -315,7 +316,7 @@ TEST(SelfRemovalRun, ScriptStartedFromInsideTheInstallDirectoryStillRemovesIt)
     GetCurrentDirectoryA(sizeof previous, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(installDir.c_str()));
 
-    int launched = Launch(paths, &kSystemFreshFolderCalls);
+    int launched = Launch(JournalNowhere(), paths, &kSystemFreshFolderCalls);
     SetCurrentDirectoryA(previous);  // as the uninstaller's own exit lets go of the folder
 
     ASSERT_EQ(kSelfRemovalStarted, launched);
@@ -326,7 +327,7 @@ TEST(SelfRemovalRun, ScriptDeletesItselfWhenTheInstallDirectoryIsGone)
 {
     CheckedDir paths = PathsFor("C:\\tests\\never_installed\\TARVEQ");
 
-    ASSERT_EQ(kSelfRemovalStarted, Launch(paths, &kSystemFreshFolderCalls));
+    ASSERT_EQ(kSelfRemovalStarted, Launch(JournalNowhere(), paths, &kSystemFreshFolderCalls));
 
     std::vector<std::string> folders = ScriptFolders(WindowsTempPath());
     ASSERT_EQ(1u, folders.size());
@@ -372,11 +373,12 @@ TEST(SelfRemovalRun, EachFailureIsRecordedWithItsErrorAndLeavesNothing)
          kSelfRemovalNoFolderRecord, kParentNamed, ERROR_ALREADY_EXISTS},
     };
     for (const auto& c : cases) {
-        std::string log = LogPathForTest("self_removal_fail");
+        RunJournal journal;
+        std::string log = LogPathForTest(&journal, "self_removal_fail");
         gFolderCreationWatch = FolderCreationWatch();
         gFolderCreationWatch.plantFolders = c.plantFolders;
         gFolderCreationWatch.refuseWith = c.refuseWith;
-        EXPECT_EQ(c.result, LaunchWatched(paths, c.parent)) << c.label;
+        EXPECT_EQ(c.result, LaunchWatched(&journal, paths, c.parent)) << c.label;
         ASSERT_EQ(c.calls, gFolderCreationWatch.paths.size()) << c.label;
         const std::string named = c.named == kParentNamed ? c.parent : gFolderCreationWatch.paths[0];
         EXPECT_EQ(std::vector<std::string>{Formatted(c.record, named.c_str(), c.error)}, LogRecordTexts(log))
@@ -393,7 +395,8 @@ TEST(SelfRemovalRun, EachFailureIsRecordedWithItsErrorAndLeavesNothing)
 // recorded with the error, and nothing is started.
 TEST(SelfRemovalRun, ScriptThatCannotBeWrittenIsRecordedWithItsError)
 {
-    std::string log = LogPathForTest("self_removal_unwritable");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "self_removal_unwritable");
     const std::string parent = "C:\\tests\\blocked parent";
     ASSERT_TRUE(MakeDirectories(parent));
     const std::string installDir = "C:\\tests\\throwaway blocked\\TARVEQ";
@@ -402,7 +405,7 @@ TEST(SelfRemovalRun, ScriptThatCannotBeWrittenIsRecordedWithItsError)
     gFolderCreationWatch = FolderCreationWatch();
     gFolderCreationWatch.plantInside = kSelfRemovalScriptName;
 
-    EXPECT_EQ(kSelfRemovalNotWritten, LaunchWatched(paths, parent));
+    EXPECT_EQ(kSelfRemovalNotWritten, LaunchWatched(&journal, paths, parent));
 
     ASSERT_EQ(1u, gFolderCreationWatch.paths.size());
     const std::string script = gFolderCreationWatch.paths[0] + "\\" + kSelfRemovalScriptName;
@@ -418,13 +421,14 @@ TEST(SelfRemovalRun, ScriptThatCannotBeWrittenIsRecordedWithItsError)
 // error, and the script and its folder are deleted again.
 TEST(SelfRemovalNoInterpreter, ScriptThatCannotStartIsRecordedAndDeleted)
 {
-    std::string log = LogPathForTest("self_removal_no_cmd");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "self_removal_no_cmd");
     std::string cmd = SystemFilePath(kSelfRemovalInterpreterFileName), moved = SystemFilePath("cmd_moved.exe");
     ASSERT_TRUE(MoveFileA(cmd.c_str(), moved.c_str()));
     CheckedDir paths = PathsFor("C:\\tests\\throwaway3\\TARVEQ");
     gFolderCreationWatch = FolderCreationWatch();
 
-    int result = LaunchWatched(paths, WindowsTempPath());
+    int result = LaunchWatched(&journal, paths, WindowsTempPath());
     MoveFileA(moved.c_str(), cmd.c_str());
 
     EXPECT_EQ(kSelfRemovalNotStarted, result);
@@ -453,7 +457,7 @@ TEST(SelfRemovalSafety, HostileScriptInTheUserTempIsNeverRun)
     ASSERT_TRUE(MakeInstallTree(installDir, {"x.log"}));
     CheckedDir paths = PathsFor(installDir);
 
-    ASSERT_EQ(kSelfRemovalStarted, Launch(paths, &kSystemFreshFolderCalls));
+    ASSERT_EQ(kSelfRemovalStarted, Launch(JournalNowhere(), paths, &kSystemFreshFolderCalls));
     double gone = WaitUntilScriptDone(installDir, WindowsTempPath());
     CloseHandle(held);
 
@@ -485,7 +489,7 @@ TEST(SelfRemovalSafety, ProgramsPlantedInTheTempFoldersAreNeverRun)
     CheckedDir paths = PathsFor(installDir);
     const FILETIME launched = SystemTimeNow();
 
-    ASSERT_EQ(kSelfRemovalStarted, Launch(paths, &kSystemFreshFolderCalls));
+    ASSERT_EQ(kSelfRemovalStarted, Launch(JournalNowhere(), paths, &kSystemFreshFolderCalls));
     double goneAfterMs = WaitUntilScriptDone(installDir, WindowsTempPath(), &launched);
     EXPECT_GE(goneAfterMs, 0);
     EXPECT_GE(goneAfterMs, kScriptWaitMs) << "the system's timeout did not wait";
@@ -521,7 +525,7 @@ TEST(SelfRemovalSafety, UserPathAndPathextNeverPickTheTimeout)
         SetEnvironmentVariableA("PATHEXT", userPathext);
 
         const FILETIME launchedAt = SystemTimeNow();
-        int launched = Launch(paths, &kSystemFreshFolderCalls);
+        int launched = Launch(JournalNowhere(), paths, &kSystemFreshFolderCalls);
         SetEnvironmentVariableA("PATH", path.c_str());
         SetEnvironmentVariableA("PATHEXT", pathext.empty() ? NULL : pathext.c_str());
 
@@ -548,7 +552,7 @@ TEST(SelfRemovalSafety, NameTakenFirstIsNeverUsed)
     gFolderCreationWatch.plantFolders = 1;
     gFolderCreationWatch.plantFiles = 1;
 
-    ASSERT_EQ(kSelfRemovalStarted, LaunchWatched(paths, parent));
+    ASSERT_EQ(kSelfRemovalStarted, LaunchWatched(JournalNowhere(), paths, parent));
 
     const std::vector<std::string> tried = gFolderCreationWatch.paths;
     ASSERT_EQ(3u, tried.size());

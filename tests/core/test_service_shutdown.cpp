@@ -82,16 +82,17 @@ void RecordScCalls()
 // could be deleted.
 TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
 {
-    FillInstallPaths(&gInstallPaths, Is64BitSystem());
-    std::string installDir = gInstallPaths.installDir;
+    InstallPaths paths;
+    FillInstallPaths(&paths, Is64BitSystem());
+    std::string installDir = paths.installDir;
     ASSERT_TRUE(MakeInstallTree(installDir, kTypicalInstallEntries));
     std::string problem;
     ASSERT_TRUE(InstallPackageServices(FixturePath("package_service.exe"), installDir, &problem)) << problem;
     ASSERT_TRUE(StartPackageServices(&problem)) << problem;
-    ASSERT_TRUE(WriteWholeFile(gInstallPaths.serviceLogPath, "service log\r\n"));
+    ASSERT_TRUE(WriteWholeFile(paths.serviceLogPath, "service log\r\n"));
     DeleteFileA(kToolCallsPath);
 
-    EXPECT_EQ(0, PrepareUninstall(&gInstallPaths));
+    EXPECT_EQ(0, PrepareUninstall(&kSystemRunHooks));
 
     for (const char* name : kPackageServiceNames) {
         EXPECT_EQ(0, CountProcessesByImageName(PackageServiceImageName(name))) << name;
@@ -100,14 +101,14 @@ TEST(PackageServices, PreparationKillsStopsAndDeletesTheServices)
     std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(3u, calls.size());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ExpectedCommandLine(3 * i), calls[i].commandLine);
-    EXPECT_FALSE(FileExists(gInstallPaths.serviceLogPath));
+    EXPECT_FALSE(FileExists(paths.serviceLogPath));
     // Only the .log files are left. The log went with the other files, after the service-log
     // record; whether the record of "logs" went with it depends on the order the system lists
     // the entries in; the last record made it again.
     EXPECT_EQ((Strings{"Pellorin.log", kInstallLogFileName, "logs\\", "logs\\Tarveqmodsvc.log",
                        "logs\\Tarveqportsvc.log"}),
               ListInstallTree(installDir));
-    Strings records = LogRecordTexts(gInstallPaths.logPath);
+    Strings records = LogRecordTexts(paths.logPath);
     std::string rootRecord = Formatted(kDirectoryRemovalRecord, installDir.c_str(), (int)ERROR_DIR_NOT_EMPTY);
     std::string logsRecord =
         Formatted(kDirectoryRemovalRecord, (installDir + "\\logs").c_str(), (int)ERROR_DIR_NOT_EMPTY);
@@ -174,7 +175,8 @@ class ShutdownCommands : public ::testing::TestWithParam<ShutdownRow> {};
 TEST_P(ShutdownCommands, RunAsRecorded)
 {
     const ShutdownRow& row = GetParam();
-    std::string log = LogPathForTest("shutdown_commands");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "shutdown_commands");
     char previous[MAX_PATH];
     GetCurrentDirectoryA(sizeof previous, previous);
     if (row.sc == ScOnTheMachine::kRecorded) {
@@ -195,7 +197,7 @@ TEST_P(ShutdownCommands, RunAsRecorded)
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", stopped.empty() ? NULL : stopped.c_str());
     DeleteFileA(kToolCallsPath);
 
-    StopPackageServices(row.toolBoundMs ? row.toolBoundMs : kProductWaitBounds.toolRunMs);
+    StopPackageServices(&journal, row.toolBoundMs ? row.toolBoundMs : kProductWaitBounds.toolRunMs);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetCurrentDirectoryA(previous);
@@ -229,13 +231,14 @@ MACHINE_POLICY("RunHiddenCommand", "load:waiting");
 
 TEST(RunHiddenCommand, ToolThatCannotStartIsReportedAsNotStarted)
 {
-    std::string log = LogPathForTest("hidden_missing");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "hidden_missing");
     const DWORD bound = kProductWaitBounds.toolRunMs;
-    EXPECT_EQ(kToolNotStarted, RunHiddenCommand("no_such_tool.exe", "no_such_tool /x", bound, NULL));
-    EXPECT_EQ(kToolNotStarted, RunHiddenCommand(std::string(300, 'x').c_str(), "x", bound, NULL));
+    EXPECT_EQ(kToolNotStarted, RunHiddenCommand(&journal, "no_such_tool.exe", "no_such_tool /x", bound, NULL));
+    EXPECT_EQ(kToolNotStarted, RunHiddenCommand(&journal, std::string(300, 'x').c_str(), "x", bound, NULL));
     EXPECT_EQ(Strings(2, kToolNotStartedRecord), LogRecordTexts(log));
     DeleteFileA(kToolCallsPath);
-    EXPECT_EQ(kToolRan, RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T", bound, NULL));
+    EXPECT_EQ(kToolRan, RunHiddenCommand(&journal, "taskkill.exe", "TASKKILL /F /IM nothing_here.exe /T", bound, NULL));
     std::vector<RecordedToolCall> calls = ReadToolCalls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ("TASKKILL /F /IM nothing_here.exe /T", calls[0].commandLine);
@@ -244,15 +247,16 @@ TEST(RunHiddenCommand, ToolThatCannotStartIsReportedAsNotStarted)
 
 TEST(RunHiddenCommand, StopsOnlyWhatOutlivesItsBound)
 {
-    std::string log = LogPathForTest("hidden_bound");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "hidden_bound");
     const char* hanging = "TASKKILL /F /IM never_here.exe /T";
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", hanging);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", "500");
 
     EXPECT_EQ(kToolRan,
-              RunHiddenCommand("taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T", kShortToolBoundMs, NULL))
+              RunHiddenCommand(&journal, "taskkill.exe", "TASKKILL /F /IM slow_but_ends.exe /T", kShortToolBoundMs, NULL))
         << "a tool that ends within its bound is not stopped";
-    EXPECT_EQ(kToolStopped, RunHiddenCommand("taskkill.exe", hanging, kShortToolBoundMs, NULL));
+    EXPECT_EQ(kToolStopped, RunHiddenCommand(&journal, "taskkill.exe", hanging, kShortToolBoundMs, NULL));
     SetEnvironmentVariableA("UNINSTALL_STANDIN_HANG_ON", NULL);
     SetEnvironmentVariableA("UNINSTALL_STANDIN_DELAY_MS", NULL);
 

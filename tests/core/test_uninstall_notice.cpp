@@ -63,9 +63,10 @@ void WINAPI CountingSleep(DWORD milliseconds)
 
 TEST(UninstallNotice, LiveObjectHasExactlyTheThreeEntriesAndAReaderSeesIt)
 {
-    std::string log = LogPathForTest("notice_open");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "notice_open");
     UninstallNotice notice = {};
-    OpenUninstallNotice(&notice);
+    OpenUninstallNotice(&journal, &notice);
     ASSERT_NE(nullptr, notice.mapping);
     ASSERT_NE(nullptr, notice.view);
     EXPECT_EQ(1, notice.view->command);
@@ -119,7 +120,7 @@ TEST(UninstallNotice, ObjectAReaderMadeFirstIsReused)
     ChildProcess reader("the notice reader");
     ASSERT_NO_FATAL_FAILURE(StartReader(&reader, "--create --no-ack --wait-ms 60000 --hold-ms 200"));
     UninstallNotice notice = {};
-    OpenUninstallNotice(&notice);
+    OpenUninstallNotice(JournalNowhere(), &notice);
     ASSERT_NE(nullptr, notice.view);
     EXPECT_EQ(1, notice.view->command);
     EXPECT_EQ(0, notice.view->ack);
@@ -130,11 +131,12 @@ TEST(UninstallNotice, ObjectAReaderMadeFirstIsReused)
 
 TEST(UninstallNotice, ObjectOfAnotherKindUnderTheNameGivesTheRecord)
 {
-    std::string log = LogPathForTest("notice_fail");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "notice_fail");
     HANDLE squatter = CreateEventA(NULL, TRUE, FALSE, kUninstallNoticeName);
     ASSERT_NE(nullptr, squatter);
     UninstallNotice notice = {(HANDLE)1, (NoticeWords*)1};
-    OpenUninstallNotice(&notice);
+    OpenUninstallNotice(&journal, &notice);
     EXPECT_EQ(nullptr, notice.mapping);
     EXPECT_EQ(nullptr, notice.view);
     CloseUninstallNotice(notice, &kSystemUninstallNoticeCalls);
@@ -146,7 +148,7 @@ TEST(UninstallNotice, ObjectOfAnotherKindUnderTheNameGivesTheRecord)
 TEST(UninstallNotice, WaitForAckSleepsAtMostTwice)
 {
     UninstallNotice notice = {};
-    OpenUninstallNotice(&notice);
+    OpenUninstallNotice(JournalNowhere(), &notice);
     ASSERT_NE(nullptr, notice.view);
     struct Case {
         LONG ack;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/install_paths.h"
+#include "core/run_journal.h"
 #include "devices.h"
 #include "driver/device_removal.h"
 #include "driver/driver_packages.h"
@@ -103,7 +103,8 @@ int main(int argc, char** argv)
         if (!strcmp(argv[i], "--reps") && i + 1 < argc) reps = std::max(1, atoi(argv[++i]));
 
     CreateDirectoryA("C:\\bench", NULL);
-    snprintf(gInstallPaths.logPath, sizeof gInstallPaths.logPath, "C:\\bench\\driver_bench_log.txt");
+    RunJournal journal;
+    StartJournal(&journal, "C:\\bench\\driver_bench_log.txt");
 
     std::vector<Row> rows;
     int wineNodes = DeviceNodeCount();
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
             if (adapters < 0) return 1;
             int before = DeviceNodeCount();
             double start = NowMs();
-            RemoveAdapterDevices(&kSystemDeviceSetupCalls);
+            RemoveAdapterDevices(&journal, &kSystemDeviceSetupCalls);
             times.push_back(NowMs() - start);
             removals = before - DeviceNodeCount();
         }
@@ -132,7 +133,7 @@ int main(int argc, char** argv)
             RemoveOemInfs(0, 699);
             WritePackages(count);
             double start = NowMs();
-            RemoveDriverPackages();
+            RemoveDriverPackages(&journal);
             times.push_back(NowMs() - start);
             removals = 0;
             for (int n = 0; n < count; ++n) removals += !OemInfExists(n);

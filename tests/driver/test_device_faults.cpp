@@ -198,12 +198,13 @@ TEST_P(DeviceFaults, PhaseEndsAsRecorded)
     ASSERT_TRUE(CreateDeviceNode(kAdapter, {"USB\\VID_3A5C&PID_8A61&REV_0300"}));
     ASSERT_TRUE(CreateDeviceNode(kDoubleAdapter,
                                  {"USB\\VID_3A5C&PID_8A63&REV_0300", "USB\\VID_3A5C&PID_8A63&REV_0200"}));
-    std::string log = LogPathForTest("device_faults");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "device_faults");
     gFaults = row.faults;
-    const LONG restartsBefore = gRunOutcome.counts[kRestartsNeeded];
+    const LONG restartsBefore = journal.outcome.counts[kRestartsNeeded];
 
-    EXPECT_EQ(row.result, RemoveAdapterDevices(&kFaultyCalls));
-    EXPECT_EQ(row.faults.restartNeeded ? 2 : 0, gRunOutcome.counts[kRestartsNeeded] - restartsBefore);
+    EXPECT_EQ(row.result, RemoveAdapterDevices(&journal, &kFaultyCalls));
+    EXPECT_EQ(row.faults.restartNeeded ? 2 : 0, journal.outcome.counts[kRestartsNeeded] - restartsBefore);
 
     EXPECT_EQ(row.records, LogRecordTexts(log));
     if (row.propertyCalls != kAny) {
@@ -222,11 +223,12 @@ TEST_P(DeviceFaults, PhaseEndsAsRecorded)
 TEST(DeviceScan, AsksForEveryNodeOfEveryClass)
 {
     ASSERT_TRUE(CreateDeviceNode(kAdapter, {"USB\\VID_3A5C&PID_8A61&REV_0300"}));
-    std::string log = LogPathForTest("device_scan");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "device_scan");
     gFaults = Faults();
     gScanRequests.clear();
 
-    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&kFaultyCalls));
+    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&journal, &kFaultyCalls));
 
     ASSERT_EQ(1u, gScanRequests.size());
     const ScanRequest& scan = gScanRequests[0];
@@ -296,10 +298,11 @@ TEST_P(VanishingNodeScan, RemovingTheParentTakesItsInterfaces)
     for (const auto& node : kCompositeInterfaces)
         ASSERT_TRUE(CreateDeviceNode(node.instanceId, {node.hardwareId}));
     ASSERT_TRUE(CreateDeviceNode(kSecondAdapter, {"USB\\VID_3A5C&PID_8A63&REV_0200"}));
-    std::string log = LogPathForTest("vanishing_nodes");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "vanishing_nodes");
     gVanishingNodes.readError = row.readError;
 
-    EXPECT_EQ(row.result, RemoveAdapterDevices(&kVanishingDeviceCalls));
+    EXPECT_EQ(row.result, RemoveAdapterDevices(&journal, &kVanishingDeviceCalls));
 
     EXPECT_EQ(row.records, LogRecordTexts(log));
     EXPECT_EQ(3, gVanishingNodes.interfacesTaken) << "the parent's removal took its interfaces";

@@ -73,9 +73,10 @@ TEST(DeviceRemoval, RemovesExactlyTheAdapterNodes)
     std::vector<Node> nodes = MachineNodes();
     ASSERT_NO_FATAL_FAILURE(PlantNodes(nodes));
     int before = DeviceNodeCount();
-    std::string log = LogPathForTest("device_removal");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "device_removal");
 
-    DWORD result = RemoveAdapterDevices(&kSystemDeviceSetupCalls);
+    DWORD result = RemoveAdapterDevices(&journal, &kSystemDeviceSetupCalls);
 
     EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, result);
     int adapters = 0;
@@ -125,13 +126,15 @@ TEST(DeviceRemoval, MachineWithoutAdapterLosesNothingAndLogsNothing)
         SCOPED_TRACE(machine.what);
         ASSERT_NO_FATAL_FAILURE(PlantNodes(machine.nodes));
         if (machine.cleanedByAFirstRun) {
-            LogPathForTest("first_run");
-            ASSERT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&kSystemDeviceSetupCalls));
+            RunJournal journal;
+            LogPathForTest(&journal, "first_run");
+            ASSERT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&journal, &kSystemDeviceSetupCalls));
         }
         int before = DeviceNodeCount();
-        std::string log = LogPathForTest("no_adapter");
+        RunJournal journal;
+        std::string log = LogPathForTest(&journal, "no_adapter");
 
-        EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&kSystemDeviceSetupCalls));
+        EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&journal, &kSystemDeviceSetupCalls));
 
         EXPECT_EQ(before, DeviceNodeCount());
         for (const Node& node : machine.nodes)
@@ -149,9 +152,10 @@ TEST(DeviceRemoval, ListWithoutClosingEmptyStringStillMatchesItsLastIdentifier)
     const std::string raw = std::string("USB\\VID_3A5C&PID_8A61", 22) + "USB\\VID_3A5C&PID_8A61&REV_0300";
     ASSERT_TRUE(CreateDeviceNodeRaw("USB\\VID_3A5C&PID_8A61\\TQRAW", raw));
     ASSERT_TRUE(CreateDeviceNodeRaw("USB\\VID_3A5C&PID_8A61\\TQRAWCUT", raw.substr(0, raw.size() - 1)));
-    std::string log = LogPathForTest("unterminated");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "unterminated");
 
-    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&kSystemDeviceSetupCalls));
+    EXPECT_EQ((DWORD)ERROR_NO_MORE_ITEMS, RemoveAdapterDevices(&journal, &kSystemDeviceSetupCalls));
 
     EXPECT_FALSE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAW"));
     EXPECT_TRUE(DeviceNodeExists("USB\\VID_3A5C&PID_8A61\\TQRAWCUT"));

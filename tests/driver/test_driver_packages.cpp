@@ -82,9 +82,10 @@ TEST(DriverPackages, RemovesExactlyThePackagesFiles)
     ASSERT_TRUE(WriteWholeFile(otherName, PackageInfText(kWlan650)));
     std::string pnf = InfFolder() + "\\oem0.pnf";
     ASSERT_TRUE(WriteWholeFile(pnf, "PNF"));
-    std::string log = LogPathForTest("driver_packages");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "driver_packages");
 
-    RemoveDriverPackages();
+    RemoveDriverPackages(&journal);
 
     for (const Candidate& c : StoreContents()) EXPECT_EQ(!c.removed, OemInfExists(c.number)) << "oem" << c.number;
     EXPECT_TRUE(FileExists(otherName));
@@ -106,9 +107,10 @@ TEST(DriverPackages, FailedUninstallLeavesTheFileForTheNextMatchingPackage)
     ASSERT_TRUE(
         WriteOemInf(5, InfText({"DriverPackageDisplayName = " + kWlan650, "CatalogFile = " + kFilter + ".cat"})));
     ASSERT_TRUE(SetFileAttributesA(OemInfPath(5).c_str(), FILE_ATTRIBUTE_READONLY));
-    std::string log = LogPathForTest("delete_failed");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "delete_failed");
 
-    RemoveDriverPackages();
+    RemoveDriverPackages(&journal);
 
     EXPECT_TRUE(OemInfExists(5));
     const std::string accessDenied = Formatted(kPackageNotRemovedRecord, (int)ERROR_ACCESS_DENIED);
@@ -119,8 +121,9 @@ TEST(DriverPackages, FailedUninstallLeavesTheFileForTheNextMatchingPackage)
 TEST(DriverPackages, EmptyStoreGivesNoRecord)
 {
     RemoveOemInfs(0, 700);
-    std::string log = LogPathForTest("empty_store");
-    RemoveDriverPackages();
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "empty_store");
+    RemoveDriverPackages(&journal);
     EXPECT_FALSE(FileExists(log));
 }
 

@@ -68,9 +68,9 @@ void ExpectPhaseEndState()
 const Strings kPhaseRecords = {kDeviceRemovedRecord,
                                Formatted(kPackageRemovedRecord, kPackageNames[2], 5)};
 
-Strings Records()
+Strings Records(const RunJournal& journal)
 {
-    return LogRecordTexts(gInstallPaths.logPath);
+    return LogRecordTexts(journal.logPath);
 }
 
 Strings Joined(const Strings& first, const Strings& second)
@@ -98,17 +98,18 @@ MACHINE_POLICY("NativeHelper.HelperFolderLeftBehindIsRecorded", "load:waiting");
 // image at all. Nothing is left behind.
 TEST(NativeHelper, ImageThatCannotStartIsRecordedAndLeavesNothingBehind)
 {
-    LogPathForTest("native_cannot_start");
+    RunJournal journal;
+    LogPathForTest(&journal, "native_cannot_start");
     std::string notAProgram = "MZ this is not a program";
-    EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(notAProgram.data(), notAProgram.size(), true,
+    EXPECT_EQ(kNativeHelperNotStarted, RunNativeHelperImage(&journal, notAProgram.data(), notAProgram.size(), true,
                                                             kProductWaitBounds.nativeHelperMs,
                                                             &kSystemFreshFolderCalls));
-    EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(NULL, 0, true, kProductWaitBounds.nativeHelperMs,
+    EXPECT_EQ(kNativeHelperNotWritten, RunNativeHelperImage(&journal, NULL, 0, true, kProductWaitBounds.nativeHelperMs,
                                                             &kSystemFreshFolderCalls));
     EXPECT_EQ((Strings{Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT),
                        Formatted(kNativeHelperNotWrittenRecord, kNativeHelperFileName,
                                  (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND)}),
-              Records());
+              Records(journal));
     EXPECT_EQ(0u, CountHelperFolders());
 }
 
@@ -118,17 +119,18 @@ TEST(NativeHelper, HelperFolderLeftBehindIsRecorded)
 {
     std::string image = FixtureImage("helper_standin.exe");
     ASSERT_GT(image.size(), 1000u);
-    LogPathForTest("native_left_behind");
+    RunJournal journal;
+    LogPathForTest(&journal, "native_left_behind");
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "litter");
 
-    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true,
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(&journal, image.data(), image.size(), true,
                                                      kProductWaitBounds.nativeHelperMs,
                                                      &kSystemFreshFolderCalls));
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
     std::vector<std::string> left = WindowsTempEntries(kNativeHelperFolderPrefix);
     ASSERT_EQ(1u, left.size());
-    EXPECT_EQ(Strings{Formatted(kNativeHelperLeftBehindRecord, left[0].c_str())}, Records());
+    EXPECT_EQ(Strings{Formatted(kNativeHelperLeftBehindRecord, left[0].c_str())}, Records(journal));
     EXPECT_EQ(Strings{"litter.txt"}, ListInstallTree(left[0])) << "more than the litter stayed";
     RemoveTestTree(left[0]);
 }
@@ -179,7 +181,8 @@ TEST(NativeHelper, HelperStartsInTheSystemDirectory)
 {
     std::string image = FixtureImage("helper_standin.exe");
     ASSERT_GT(image.size(), 1000u);
-    LogPathForTest("native_directory");
+    RunJournal journal;
+    LogPathForTest(&journal, "native_directory");
     const std::string report = "C:\\tests\\helper_directory.txt";
     DeleteFileA(report.c_str());
     const std::string userFolder = "C:\\tests\\user downloads";
@@ -189,7 +192,7 @@ TEST(NativeHelper, HelperStartsInTheSystemDirectory)
     ASSERT_TRUE(SetCurrentDirectoryA(userFolder.c_str()));
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", ("directory:" + report).c_str());
 
-    int result = RunNativeHelperImage(image.data(), image.size(), true,
+    int result = RunNativeHelperImage(&journal, image.data(), image.size(), true,
                                       kProductWaitBounds.nativeHelperMs, &kSystemFreshFolderCalls);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
     SetCurrentDirectoryA(previous);
@@ -214,7 +217,7 @@ TEST(NativeHelper, RealHelperRemovesDevicesAndPackagesIntoTheInstallLog)
     DeleteFileA(paths.logPath);
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
 
-    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), true,
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(JournalNowhere(), image.data(), image.size(), true,
                                                      kProductWaitBounds.nativeHelperMs,
                                                      &kSystemFreshFolderCalls));
 
@@ -240,7 +243,7 @@ TEST(NativeHelper, RealHelperWritesIntoTheLogOfTheChoiceItIsHanded)
     }
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
 
-    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(image.data(), image.size(), false,
+    EXPECT_EQ(kNativeHelperRan, RunNativeHelperImage(JournalNowhere(), image.data(), image.size(), false,
                                                      kProductWaitBounds.nativeHelperMs,
                                                      &kSystemFreshFolderCalls));
 
@@ -291,14 +294,14 @@ const void* HandedImage(DWORD* imageSize)
 
 // The two phases as the 32-bit uninstaller runs them where WOW64 refuses device removal, with
 // image as the helper it carries, waited for at most helperBoundMs.
-void RemoveDevicesAndPackagesThroughHelper(const std::string& image, DWORD helperBoundMs)
+void RemoveDevicesAndPackagesThroughHelper(RunJournal* journal, const std::string& image, DWORD helperBoundMs)
 {
     gHandedImage = &image;
     DevicesAndPackagesCalls calls = kSystemDevicesAndPackagesCalls;
     calls.nativeHelperImage = HandedImage;
     SystemKind kind = AskSystemKind();
     kind.nativeHelperNeeded = true;
-    RemoveDevicesAndPackages(helperBoundMs, kind, &calls);
+    RemoveDevicesAndPackages(journal, helperBoundMs, kind, &calls);
     gHandedImage = nullptr;
 }
 
@@ -306,9 +309,10 @@ void RemoveDevicesAndPackagesThroughHelper(const std::string& image, DWORD helpe
 
 TEST(NativeHelper, UnusableHelperFallsBackInProcessWithOneRecord)
 {
-    std::string log = LogPathForTest("native_fallback");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "native_fallback");
     std::string notAProgram = "MZ not a program";
-    RemoveDevicesAndPackagesThroughHelper(notAProgram, kProductWaitBounds.nativeHelperMs);
+    RemoveDevicesAndPackagesThroughHelper(&journal, notAProgram, kProductWaitBounds.nativeHelperMs);
     Strings records = LogRecordTexts(log);
     ASSERT_GE(records.size(), 2u);
     EXPECT_EQ(Formatted(kNativeHelperNotStartedRecord, (DWORD)ERROR_BAD_EXE_FORMAT), records[0]);
@@ -336,20 +340,21 @@ TEST_P(NativeHelperFailure, FallsBackOnceWithTheInProcessEndState)
     std::string image = FixtureImage(failure.image);
     ASSERT_GT(image.size(), 1000u) << failure.image;
     ASSERT_TRUE(TurnOffWineCrashDialog());
-    LogPathForTest("native_failure");
+    RunJournal journal;
+    LogPathForTest(&journal, "native_failure");
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", failure.behaviour);
 
     const std::string exitCodeRecord = Formatted(kNativeHelperExitCodeRecord, failure.exitCode);
-    EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(image.data(), image.size(), true,
+    EXPECT_EQ(kNativeHelperFailed, RunNativeHelperImage(&journal, image.data(), image.size(), true,
                                                         kProductWaitBounds.nativeHelperMs,
                                                         &kSystemFreshFolderCalls));
-    EXPECT_EQ(Strings{exitCodeRecord}, Records()) << "the record names the exit code";
-    DeleteFileA(gInstallPaths.logPath);
-    RemoveDevicesAndPackagesThroughHelper(image, kProductWaitBounds.nativeHelperMs);
+    EXPECT_EQ(Strings{exitCodeRecord}, Records(journal)) << "the record names the exit code";
+    DeleteFileA(journal.logPath);
+    RemoveDevicesAndPackagesThroughHelper(&journal, image, kProductWaitBounds.nativeHelperMs);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
-    EXPECT_EQ(Joined({exitCodeRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());
+    EXPECT_EQ(Joined({exitCodeRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records(journal));
     ExpectPhaseEndState();
     EXPECT_EQ(0u, CountHelperFolders());
 }
@@ -371,14 +376,15 @@ TEST(NativeHelper, HelperThatNeverEndsIsStoppedAndTheRunGoesOn)
 {
     std::string image = FixtureImage("helper_standin.exe");
     ASSERT_GT(image.size(), 1000u);
-    LogPathForTest("native_hang");
+    RunJournal journal;
+    LogPathForTest(&journal, "native_hang");
     ASSERT_NO_FATAL_FAILURE(PlantPhaseFixtures());
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", "hang");
 
-    RemoveDevicesAndPackagesThroughHelper(image, 3000);
+    RemoveDevicesAndPackagesThroughHelper(&journal, image, 3000);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
-    EXPECT_EQ(Joined({kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records());
+    EXPECT_EQ(Joined({kNativeHelperStoppedRecord, kNativeHelperUnusableRecord}, kPhaseRecords), Records(journal));
     ExpectPhaseEndState();
     EXPECT_EQ(0, CountProcessesByImageName(kNativeHelperFileName)) << "the helper still runs";
     EXPECT_EQ(0u, CountHelperFolders());
@@ -396,9 +402,10 @@ TEST(HelperBitness, HelperIsHandedTheBitnessOfTheRunsPlaces)
     ASSERT_TRUE(MakeDirectories("C:\\tests"));
     const std::string recorded = "C:\\tests\\helper_command_line.txt";
     DeleteFileA(recorded.c_str());
-    LogPathForTest("helper_bitness");
+    RunJournal journal;
+    LogPathForTest(&journal, "helper_bitness");
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", ("command-line:" + recorded).c_str());
-    RemoveDevicesAndPackagesThroughHelper(image, kProductWaitBounds.nativeHelperMs);
+    RemoveDevicesAndPackagesThroughHelper(&journal, image, kProductWaitBounds.nativeHelperMs);
     SetEnvironmentVariableA("UNINSTALL_HELPER_STANDIN", NULL);
 
     std::string commandLine;

@@ -28,9 +28,10 @@ TEST(RegistryCleanup, DeletesOnlyTheMinimizeConnectionsValue)
 {
     ASSERT_TRUE(CreatePolicyKey(true));
     ASSERT_TRUE(ValueExists(kPolicy, kPolicyValueName));
-    std::string log = LogPathForTest("policy_value");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "policy_value");
 
-    DeletePolicyValue();
+    DeletePolicyValue(&journal);
 
     EXPECT_FALSE(ValueExists(kPolicy, kPolicyValueName));
     EXPECT_TRUE(ValueExists(kPolicy, kPolicyOtherValueName));
@@ -41,13 +42,14 @@ TEST(RegistryCleanup, DeletesOnlyTheMinimizeConnectionsValue)
 
 TEST(RegistryCleanup, MissingPolicyKeyOrValuePassesSilently)
 {
-    std::string log = LogPathForTest("policy_missing");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "policy_missing");
     DeleteKeyTree(kPolicy);
-    DeletePolicyValue();
+    DeletePolicyValue(&journal);
     EXPECT_FALSE(KeyExists(kPolicy)) << "nothing is created";
 
     ASSERT_TRUE(CreatePolicyKey(false));
-    DeletePolicyValue();
+    DeletePolicyValue(&journal);
     EXPECT_TRUE(ValueExists(kPolicy, kPolicyOtherValueName));
     ExpectNoLog(log);
     DeleteKeyTree(kPolicy);
@@ -59,9 +61,10 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
     ASSERT_TRUE(CreateUninstallEntry(kWow64Entry));
     ASSERT_TRUE(CreateUninstallEntry(kNativeEntry));
     ASSERT_TRUE(KeyExists(kWow64Entry + "\\Components\\Driver"));
-    std::string log = LogPathForTest("uninstall_entry");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "uninstall_entry");
 
-    DeleteUninstallEntry(Is64BitSystem());
+    DeleteUninstallEntry(&journal, Is64BitSystem());
 
     EXPECT_FALSE(KeyExists(kWow64Entry));
     EXPECT_TRUE(KeyExists("SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
@@ -69,7 +72,7 @@ TEST(RegistryCleanup, UninstallEntryGoesWholeAndOnlyForThisBitness)
     EXPECT_TRUE(ValueExists(kNativeEntry, "DisplayName"));
     ExpectNoLog(log);
 
-    DeleteUninstallEntry(Is64BitSystem());  // already gone: nothing happens
+    DeleteUninstallEntry(&journal, Is64BitSystem());  // already gone: nothing happens
     ExpectNoLog(log);
     DeleteKeyTree(kNativeEntry);
 }
@@ -88,9 +91,10 @@ TEST(RegistryCleanupFor32BitWindows, TheEntryWithoutWow6432NodeGoes)
                         "Windows machine's entry shows this branch";
     ASSERT_TRUE(CreateUninstallEntry(kWow64Entry));
     ASSERT_TRUE(CreateUninstallEntry(kNativeEntry));
-    std::string log = LogPathForTest("uninstall_entry_32");
+    RunJournal journal;
+    std::string log = LogPathForTest(&journal, "uninstall_entry_32");
 
-    DeleteUninstallEntry(false);
+    DeleteUninstallEntry(&journal, false);
 
     EXPECT_FALSE(KeyExists(kNativeEntry));
     EXPECT_TRUE(KeyExists("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));

@@ -29,16 +29,19 @@ void DrainMessages(DWORD ms, bool* quitSeen = nullptr, WPARAM* quitCode = nullpt
     } while (GetTickCount() - start < ms);
 }
 
+// The window's record these cases share, as the run keeps its own.
+ProgressUi gWindowUi;
+
 // A fresh window each time: the class can be registered once per process, so it goes first.
 void CreateFreshWindow()
 {
-    if (gProgressUi.window && IsWindow(gProgressUi.window)) DestroyWindow(gProgressUi.window);
+    if (gWindowUi.window && IsWindow(gWindowUi.window)) DestroyWindow(gWindowUi.window);
     DrainMessages(0);  // the quit message that destruction posts
     UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
-    gProgressUi = ProgressUi();
-    gProgressUi.progress = 77;  // so that the reset to 0 shows
-    CreateProgressWindow(&gProgressUi, GetModuleHandleA(NULL));
-    ASSERT_TRUE(gProgressUi.window != NULL);
+    gWindowUi = ProgressUi();
+    gWindowUi.progress = 77;  // so that the reset to 0 shows
+    CreateProgressWindow(&gWindowUi, GetModuleHandleA(NULL));
+    ASSERT_TRUE(gWindowUi.window != NULL);
 }
 
 std::string WindowText(HWND window)
@@ -66,7 +69,7 @@ COLORREF BrushColour(HBRUSH brush)
 TEST(ProgressWindow, IsCreatedHiddenWithItsClassGeometryAndState)
 {
     CreateFreshWindow();
-    const ProgressUi& ui = gProgressUi;
+    const ProgressUi& ui = gWindowUi;
     HINSTANCE instance = GetModuleHandleA(NULL);
     EXPECT_EQ(instance, ui.instance);
     EXPECT_EQ(kProgressNotStarted, CurrentProgress(&ui));
@@ -113,7 +116,7 @@ TEST(ProgressWindow, IsCreatedHiddenWithItsClassGeometryAndState)
 TEST(ProgressWindow, HasItsThreeControls)
 {
     CreateFreshWindow();
-    const ProgressUi& ui = gProgressUi;
+    const ProgressUi& ui = gWindowUi;
     struct Control {
         HWND handle;
         const char* className;
@@ -155,17 +158,17 @@ TEST(ProgressWindow, HasItsThreeControls)
 TEST(ProgressWindow, ColoursTheTitleAndTheLabelOnly)
 {
     CreateFreshWindow();
-    HWND other = CreateWindowExA(0, "Static", "x", WS_CHILD, 0, 0, 10, 10, gProgressUi.window, NULL,
+    HWND other = CreateWindowExA(0, "Static", "x", WS_CHILD, 0, 0, 10, 10, gWindowUi.window, NULL,
                                  GetModuleHandleA(NULL), NULL);
     struct Case {
         HWND control;
         HBRUSH brush;
         COLORREF text, background;
     } const cases[] = {
-        {gProgressUi.titleLabel, gProgressUi.titleBrush, 0x000000, 0xF0F0F0},
-        {gProgressUi.percentLabel, gProgressUi.percentBrush, 0x000000, 0xFFFFFF},
+        {gWindowUi.titleLabel, gWindowUi.titleBrush, 0x000000, 0xF0F0F0},
+        {gWindowUi.percentLabel, gWindowUi.percentBrush, 0x000000, 0xFFFFFF},
         // Anything else is left as it is, with no brush.
-        {gProgressUi.progressBar, NULL, 0x123456, 0x654321},
+        {gWindowUi.progressBar, NULL, 0x123456, 0x654321},
         {other, NULL, 0x123456, 0x654321},
     };
     HDC dc = CreateCompatibleDC(NULL);
@@ -173,7 +176,7 @@ TEST(ProgressWindow, ColoursTheTitleAndTheLabelOnly)
         SetTextColor(dc, 0x123456);
         SetBkColor(dc, 0x654321);
         LRESULT result =
-            SendMessageA(gProgressUi.window, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)c.control);
+            SendMessageA(gWindowUi.window, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)c.control);
         EXPECT_EQ((LRESULT)c.brush, result);
         EXPECT_EQ(c.text, GetTextColor(dc));
         EXPECT_EQ(c.background, GetBkColor(dc));
@@ -186,10 +189,10 @@ TEST(ProgressWindow, ColoursTheTitleAndTheLabelOnly)
 TEST(ProgressWindow, AnswersFromTheRecordItsWindowWasMadeFor)
 {
     CreateFreshWindow();
-    DestroyWindow(gProgressUi.window);
+    DestroyWindow(gWindowUi.window);
     DrainMessages(0);
     UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
-    gProgressUi = ProgressUi();
+    gWindowUi = ProgressUi();
     ProgressUi own = ProgressUi();
     CreateProgressWindow(&own, GetModuleHandleA(NULL));
     ASSERT_TRUE(own.window != NULL);
@@ -208,13 +211,13 @@ TEST(ProgressWindow, DestroyPostsTheQuitMessageWithExitCodeZero)
 {
     CreateFreshWindow();
     // Sent, as the animator does: the window itself stays.
-    EXPECT_EQ(0, SendMessageA(gProgressUi.window, WM_DESTROY, 0, 0));
+    EXPECT_EQ(0, SendMessageA(gWindowUi.window, WM_DESTROY, 0, 0));
     bool quit = false;
     WPARAM code = 99;
     DrainMessages(50, &quit, &code);
     EXPECT_TRUE(quit);
     EXPECT_EQ(0u, code);
-    EXPECT_TRUE(IsWindow(gProgressUi.window));
+    EXPECT_TRUE(IsWindow(gWindowUi.window));
 }
 
 // Every way of asking the window to close, as real messages through the default handling.
@@ -234,18 +237,18 @@ TEST(ProgressWindow, RefusesEveryCloseRequest)
     for (const CloseRequest& request : kCloseRequests) {
         SCOPED_TRACE(request.name);
         CreateFreshWindow();
-        ShowWindow(gProgressUi.window, SW_SHOW);
+        ShowWindow(gWindowUi.window, SW_SHOW);
         for (ProgressStep progress : {kProgressNotStarted, kProgressNoticeOpen, kProgressRemoving,
                                       kProgressRemoved, kProgressBarFull, kProgressFinished}) {
-            ReportProgress(&gProgressUi, progress);
-            PostMessageA(gProgressUi.window, request.message, request.wParam, request.lParam);
+            ReportProgress(&gWindowUi, progress);
+            PostMessageA(gWindowUi.window, request.message, request.wParam, request.lParam);
             bool quit = false;
             DrainMessages(60, &quit);
-            EXPECT_TRUE(IsWindow(gProgressUi.window)) << "closed at " << progress;
+            EXPECT_TRUE(IsWindow(gWindowUi.window)) << "closed at " << progress;
             EXPECT_FALSE(quit) << "quit at " << progress;
         }
         // Only the window's own end (the animation's WM_DESTROY) ends the loop, with code 0.
-        SendMessageA(gProgressUi.window, WM_DESTROY, 0, 0);
+        SendMessageA(gWindowUi.window, WM_DESTROY, 0, 0);
         bool quit = false;
         WPARAM code = 99;
         DrainMessages(100, &quit, &code);
@@ -294,7 +297,7 @@ DWORD WINAPI AnswerMessageBox(void* argument)
 TEST(ProgressWindow, ReportsAFailedRegistrationInAMessageBoxAndCreatesNothing)
 {
     CreateFreshWindow();
-    DestroyWindow(gProgressUi.window);
+    DestroyWindow(gWindowUi.window);
     DrainMessages(0);
     UnregisterClassA(kProgressWindowClassName, GetModuleHandleA(NULL));
     // Someone else's class of that name makes the registration fail.

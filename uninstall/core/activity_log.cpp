@@ -8,7 +8,7 @@
 // that handle, never creating through a name that is there already, and writes only into a file
 // that is no link, has no other name, and is where the fixed path says. Otherwise the record is
 // lost to the file, as any record the log cannot take (a user's program that holds the log open
-// without write sharing, or an oplock on it), and kept in gRefusedRecords for the run's end. The
+// without write sharing, or an oplock on it), and kept in the journal for the run's end. The
 // bytes are those the C runtime's "a+" text mode wrote: appended at the end, each "\n" stored
 // as CR LF.
 #include "core/activity_log.h"
@@ -17,9 +17,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/install_paths.h"
+#include "core/last_error.h"
 #include "core/link_safe_open.h"
-#include "core/run_outcome.h"
+#include "core/run_journal.h"
 
 const NtStatus kStatusObjectNameNotFound = (NtStatus)0xC0000034;
 const NtStatus kStatusObjectNameCollision = (NtStatus)0xC0000035;
@@ -93,14 +93,17 @@ static HANDLE OpenLogAsItself(const char* logPath, bool* folderMissing)
     return log;
 }
 
-RefusedRecords gRefusedRecords;
+void StartJournal(RunJournal* journal, const char* logPath)
+{
+    memset(journal, 0, sizeof *journal);
+    lstrcpynA(journal->logPath, logPath, sizeof journal->logPath);
+}
 
 // Past a bound two threads may record at once (a stage left running, and the run's end): each
 // takes its own slot.
-static void KeepRefusedRecord(const char* text)
+static void KeepRefusedRecord(RefusedRecords* refused, const char* text)
 {
-    KeepRecordText(gRefusedRecords.kept, kKeptRefusedRecords, InterlockedIncrement(&gRefusedRecords.count) - 1,
-                   text);
+    KeepRecordText(refused->kept, kKeptRefusedRecords, InterlockedIncrement(&refused->count) - 1, text);
 }
 
 void KeepRecordText(char (*kept)[kLogMessageSize], LONG slots, LONG slot, const char* text)
@@ -111,15 +114,14 @@ void KeepRecordText(char (*kept)[kLogMessageSize], LONG slots, LONG slot, const 
     kept[slot][length] = '\0';
 }
 
-LONG RefusedRecordCount()
+LONG RefusedRecordCount(RunJournal* journal)
 {
-    return InterlockedCompareExchange(&gRefusedRecords.count, 0, 0);
+    return InterlockedCompareExchange(&journal->refused.count, 0, 0);
 }
 
-int AppendLogRecord(const char* text)
+// Callers log a failure and then read the error again (or the next phase does): it is kept.
+static int AppendRecord(RunJournal* journal, const char* text)
 {
-    // Callers log a failure and then read the error again (or the next phase does): keep it.
-    DWORD callerError = GetLastError();
     SYSTEMTIME now;
     GetLocalTime(&now);
     char record[kLogRecordSize];
@@ -130,7 +132,7 @@ int AppendLogRecord(const char* text)
 
     int result = -1;
     bool folderMissing = false;
-    HANDLE log = OpenLogAsItself(gInstallPaths.logPath, &folderMissing);
+    HANDLE log = journal->logPath[0] ? OpenLogAsItself(journal->logPath, &folderMissing) : NULL;
     if (log) {
         DWORD written = 0;
         if (WriteFile(log, bytes, (DWORD)length, &written, NULL) && written == length) result = 0;
@@ -138,38 +140,45 @@ int AppendLogRecord(const char* text)
     }
     // While the install directory is not there (before the package was installed, or once it
     // is gone) the log is not there to take anything: that is no refusal.
-    if (result != 0 && !folderMissing) KeepRefusedRecord(text);
-    SetLastError(callerError);
+    // A journal without a log keeps nothing either: its records go nowhere by design.
+    if (result != 0 && !folderMissing && journal->logPath[0]) KeepRefusedRecord(&journal->refused, text);
+    return result;
+}
+
+int AppendLogRecord(RunJournal* journal, const char* text)
+{
+    int result = -1;
+    KeepingLastError([&] { result = AppendRecord(journal, text); });
     return result;
 }
 
 enum RecordKind { kPlainRecord, kFailureRecord };
 
-static void RecordFormatted(RecordKind kind, const char* format, va_list arguments)
+static void RecordFormatted(RunJournal* journal, RecordKind kind, const char* format, va_list arguments)
 {
-    DWORD callerError = GetLastError();
     char message[kLogMessageSize];
-    vsnprintf(message, sizeof message, format, arguments);
-    message[sizeof message - 1] = '\0';
-    if (kind == kFailureRecord) KeepFailureRecord(message);
-    SetLastError(callerError);
-    AppendLogRecord(message);
+    KeepingLastError([&] {
+        vsnprintf(message, sizeof message, format, arguments);
+        message[sizeof message - 1] = '\0';
+        if (kind == kFailureRecord) KeepFailureRecord(journal, message);
+    });
+    AppendLogRecord(journal, message);
 }
 
-int LogMessage(const char* format, ...)
+int LogMessage(RunJournal* journal, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    RecordFormatted(kPlainRecord, format, arguments);
+    RecordFormatted(journal, kPlainRecord, format, arguments);
     va_end(arguments);
     return 0;
 }
 
-int LogFailure(const char* format, ...)
+int LogFailure(RunJournal* journal, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    RecordFormatted(kFailureRecord, format, arguments);
+    RecordFormatted(journal, kFailureRecord, format, arguments);
     va_end(arguments);
     return 0;
 }

@@ -17,35 +17,35 @@
 
 #include "core/activity_log.h"
 #include "core/path_join.h"
-#include "core/run_outcome.h"
+#include "core/run_journal.h"
 
-int CheckAndDeleteFile(const char* path)
+int CheckAndDeleteFile(RunJournal* journal, const char* path)
 {
     if (path == NULL || path[0] == '\0') {
-        LogFailure("%s", kInvalidPathRecord);
+        LogFailure(journal, "%s", kInvalidPathRecord);
         return 0;
     }
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            LogMessage(kFileAbsentRecord, path);
+            LogMessage(journal, kFileAbsentRecord, path);
             return 1;
         }
-        LogFailure(kAttributesFailedRecord, path, (unsigned)error);
+        LogFailure(journal, kAttributesFailedRecord, path, (unsigned)error);
         return 0;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        LogFailure(kPathIsDirectoryRecord, path);
+        LogFailure(journal, kPathIsDirectoryRecord, path);
         return 0;
     }
     if (DeleteFileA(path)) {
-        CountOutcome(kFilesDeleted);
-        LogMessage(kFileDeletedRecord, path);
+        CountOutcome(journal, kFilesDeleted);
+        LogMessage(journal, kFileDeletedRecord, path);
         return 1;
     }
-    CountOutcome(kFilesLeft);
-    LogFailure(kFileNotDeletedRecord, path, (unsigned)GetLastError());
+    CountOutcome(journal, kFilesLeft);
+    LogFailure(journal, kFileNotDeletedRecord, path, (unsigned)GetLastError());
     return 0;
 }
 
@@ -134,24 +134,31 @@ static NtStatus DeleteReopened(HANDLE opened, ULONG options)
 // A folder is listed through a handle without delete access, which a folder in use (the
 // running uninstaller's own) would refuse; it is opened again only to remove it, and that open's
 // refusal is the record's error, as RemoveDirectoryA's was.
-static void RemoveOpenedFolder(HANDLE folder, const char* path)
+static void RemoveOpenedFolder(RunJournal* journal, HANDLE folder, const char* path)
 {
     NtStatus status = DeleteReopened(folder, FILE_DIRECTORY_FILE);
-    if (status != 0) LogMessage(kDirectoryRemovalRecord, path, (int)RtlNtStatusToDosError(status));
+    if (status != 0) LogMessage(journal, kDirectoryRemovalRecord, path, (int)RtlNtStatusToDosError(status));
 }
 
 // What the walk leaves: the clean-up spares ".log" entries and dot names, the removal after the
 // run's end spares nothing (as the "rd /S" it stands for).
 enum TreeSparing { kSpareLogAndDotEntries, kSpareNothing };
 
-static void DeleteOpenedTree(HANDLE folder, const char* path, TreeSparing sparing, const TreeWalkCalls* calls);
+// One walk's fixed terms, handed down to every folder it goes into.
+struct TreeWalk {
+    const TreeWalkCalls* calls;
+    TreeSparing sparing;
+    RunJournal* journal;
+};
+
+static void DeleteOpenedTree(const TreeWalk* walk, HANDLE folder, const char* path);
 
 // An entry listed as a link: only the link may go, and only when what opened is the link itself
 // (Wine 8 opens a Unix symbolic link as its target even as itself: there it stays).
-static void DeleteLinkEntry(HANDLE parent, const ListedEntry* listed, const TreeWalkCalls* calls)
+static void DeleteLinkEntry(const TreeWalk* walk, HANDLE parent, const ListedEntry* listed)
 {
     HANDLE link;
-    if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
+    if (walk->calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
                          DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, 0, &link) != 0)
         return;
     if (IsOpenedLink(link)) DeleteThroughHandle(link);
@@ -172,33 +179,32 @@ static bool IsTheListedEntry(HANDLE opened, const ListedEntry* listed)
 // swapped in included, only that entry goes. (Wine 8 cannot show a Unix link to a file: it lists
 // one as a plain file and opens its target, swapped in or there from the start; a check of the
 // file's id would cost the walk a query a file and close only the swapped half of that gap.)
-static void DeleteFileEntry(HANDLE parent, const ListedEntry* listed, const TreeWalkCalls* calls)
+static void DeleteFileEntry(const TreeWalk* walk, HANDLE parent, const ListedEntry* listed)
 {
     HANDLE file;
     // Read-only files and files held without delete sharing refuse this and stay, silently (but
     // counted for the run's outcome).
-    if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
-                         DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_NON_DIRECTORY_FILE,
-                         &file) != 0) {
-        CountOutcome(kFilesLeft);
+    if (walk->calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
+                               DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_NON_DIRECTORY_FILE,
+                               &file) != 0) {
+        CountOutcome(walk->journal, kFilesLeft);
         return;
     }
-    CountOutcome(DeleteThroughHandle(file) == 0 ? kFilesDeleted : kFilesLeft);
+    CountOutcome(walk->journal, DeleteThroughHandle(file) == 0 ? kFilesDeleted : kFilesLeft);
     CloseHandle(file);
 }
 
-static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const char* path,
-                              TreeSparing sparing, const TreeWalkCalls* calls)
+static void DeleteFolderEntry(const TreeWalk* walk, HANDLE parent, const ListedEntry* listed, const char* path)
 {
     if (!FolderFitsTheRecords(path)) {
-        LogFailure(kTreeTooLongRecord, path);
+        LogFailure(walk->journal, kTreeTooLongRecord, path);
         return;
     }
     HANDLE folder;
-    if (calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
-                         FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_DIRECTORY_FILE,
-                         &folder) != 0) {
-        LogFailure("%s", kNoFilesFoundRecord);
+    if (walk->calls->openEntry(parent, listed->name, listed->nameBytes / sizeof(wchar_t),
+                               FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_DIRECTORY_FILE,
+                               &folder) != 0) {
+        LogFailure(walk->journal, "%s", kNoFilesFoundRecord);
         return;
     }
     if (IsOpenedLink(folder)) {
@@ -206,7 +212,7 @@ static void DeleteFolderEntry(HANDLE parent, const ListedEntry* listed, const ch
         // only the link may go.
         DeleteReopened(folder, 0);
     } else if (IsTheListedEntry(folder, listed)) {
-        DeleteOpenedTree(folder, path, sparing, calls);
+        DeleteOpenedTree(walk, folder, path);
     }
     CloseHandle(folder);
 }
@@ -216,31 +222,30 @@ static bool IsDotOrDotDot(const wchar_t* name, size_t chars)
     return (chars == 1 && name[0] == L'.') || (chars == 2 && name[0] == L'.' && name[1] == L'.');
 }
 
-static void DeleteListedEntry(HANDLE folder, const char* path, const ListedEntry* listed,
-                              TreeSparing sparing, const TreeWalkCalls* calls)
+static void DeleteListedEntry(const TreeWalk* walk, HANDLE folder, const char* path, const ListedEntry* listed)
 {
     size_t chars = listed->nameBytes / sizeof(wchar_t);
     if (chars == 0 || IsDotOrDotDot(listed->name, chars)) return;
-    if (sparing == kSpareLogAndDotEntries && listed->name[0] == L'.') return;
+    if (walk->sparing == kSpareLogAndDotEntries && listed->name[0] == L'.') return;
     char name[kRecordNameSize];
     NameForRecord(listed->name, chars, name, sizeof name);
     char child[MAX_PATH];
     if (!JoinPath(child, sizeof child, path, name)) {
-        LogFailure(kEntryTooLongRecord, path, name);
-    } else if (sparing == kSpareLogAndDotEntries && IsSparedEntryName(listed->name, chars)) {
+        LogFailure(walk->journal, kEntryTooLongRecord, path, name);
+    } else if (walk->sparing == kSpareLogAndDotEntries && IsSparedEntryName(listed->name, chars)) {
         // spared, file or directory alike
     } else if (listed->attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        DeleteLinkEntry(folder, listed, calls);
+        DeleteLinkEntry(walk, folder, listed);
     } else if (listed->attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        DeleteFolderEntry(folder, listed, child, sparing, calls);
+        DeleteFolderEntry(walk, folder, listed, child);
     } else {
-        DeleteFileEntry(folder, listed, calls);
+        DeleteFileEntry(walk, folder, listed);
     }
 }
 
 // Lists the open folder in batches, handles each entry depth-first in the order listed, then
 // removes the folder through its handle.
-static void DeleteOpenedTree(HANDLE folder, const char* path, TreeSparing sparing, const TreeWalkCalls* calls)
+static void DeleteOpenedTree(const TreeWalk* walk, HANDLE folder, const char* path)
 {
     LONGLONG listing[512];  // 4 KiB, 8-byte aligned as the entries need
     for (BOOLEAN first = TRUE;; first = FALSE) {
@@ -250,19 +255,19 @@ static void DeleteOpenedTree(HANDLE folder, const char* path, TreeSparing sparin
             (FILE_INFORMATION_CLASS)kFileIdFullDirectoryInformation, FALSE, NULL, first);
         if (status == kStatusNoMoreFiles) break;
         if (status != 0) {
-            LogFailure("%s", first ? kNoFilesFoundRecord : kFindNextFailedRecord);
+            LogFailure(walk->journal, "%s", first ? kNoFilesFoundRecord : kFindNextFailedRecord);
             return;
         }
         for (const ListedEntry* listed = (const ListedEntry*)listing;;
              listed = (const ListedEntry*)((const char*)listed + listed->nextEntryOffset)) {
-            DeleteListedEntry(folder, path, listed, sparing, calls);
+            DeleteListedEntry(walk, folder, path, listed);
             if (listed->nextEntryOffset == 0) break;
         }
     }
-    RemoveOpenedFolder(folder, path);
+    RemoveOpenedFolder(walk->journal, folder, path);
 }
 
-void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls, HANDLE* checkedRoot)
+void DeleteDirectoryTree(RunJournal* journal, const char* path, const TreeWalkCalls* calls, HANDLE* checkedRoot)
 {
     *checkedRoot = NULL;
     // The root is opened once, as itself, and must be the fixed folder: where Windows is not on
@@ -271,26 +276,27 @@ void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls, HANDLE* c
     HANDLE root;
     switch (OpenFixedFolder(path, FILE_LIST_DIRECTORY, &root)) {
     case kFolderMissing:
-        LogMessage("%s", kNoFilesFoundRecord);
+        LogMessage(journal, "%s", kNoFilesFoundRecord);
         return;
     case kFolderIsLink:
         // The link itself may go, never what it points to.
-        LogFailure(kTreeRootIsLinkRecord, path);
-        RemoveOpenedFolder(root, path);
+        LogFailure(journal, kTreeRootIsLinkRecord, path);
+        RemoveOpenedFolder(journal, root, path);
         CloseHandle(root);
         return;
     case kFolderElsewhere:
-        LogFailure(kTreeRootIsLinkRecord, path);
+        LogFailure(journal, kTreeRootIsLinkRecord, path);
         return;
     }
     // Handed over before the walk begins: a walk that never ends still leaves the run the folder
     // it checked, for the removal after the run's end.
     InterlockedExchangePointer(checkedRoot, root);
-    if (FolderFitsTheRecords(path)) DeleteOpenedTree(root, path, kSpareLogAndDotEntries, calls);
-    else LogFailure(kTreeTooLongRecord, path);
+    const TreeWalk walk = {calls, kSpareLogAndDotEntries, journal};
+    if (FolderFitsTheRecords(path)) DeleteOpenedTree(&walk, root, path);
+    else LogFailure(journal, kTreeTooLongRecord, path);
 }
 
-void RemoveTreeThroughHandle(HANDLE root, const TreeWalkCalls* calls)
+void RemoveTreeThroughHandle(RunJournal* journal, HANDLE root, const TreeWalkCalls* calls)
 {
     // Listed through a fresh open of the same folder: the handle handed down shares its listing's
     // place with the clean-up's walk, which has already read it to its end (Wine 8 goes on from
@@ -299,13 +305,13 @@ void RemoveTreeThroughHandle(HANDLE root, const TreeWalkCalls* calls)
     if (OpenEntryAsItself(root, L"", 0, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN,
                           FILE_DIRECTORY_FILE, &folder) != 0)
         return;
-    if (!IsOpenedLink(folder) && OpenedFileId(folder) == OpenedFileId(root))
-        DeleteOpenedTree(folder, "", kSpareNothing, calls);
+    const TreeWalk walk = {calls, kSpareNothing, journal};
+    if (!IsOpenedLink(folder) && OpenedFileId(folder) == OpenedFileId(root)) DeleteOpenedTree(&walk, folder, "");
     CloseHandle(folder);
 }
 
-void CleanUpPackageFiles(const InstallPaths* paths, HANDLE* checkedInstallDir)
+void CleanUpPackageFiles(RunJournal* journal, const InstallPaths* paths, HANDLE* checkedInstallDir)
 {
-    CheckAndDeleteFile(paths->serviceLogPath);
-    DeleteDirectoryTree(paths->installDir, &kSystemTreeWalkCalls, checkedInstallDir);
+    CheckAndDeleteFile(journal, paths->serviceLogPath);
+    DeleteDirectoryTree(journal, paths->installDir, &kSystemTreeWalkCalls, checkedInstallDir);
 }

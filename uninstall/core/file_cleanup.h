@@ -1,9 +1,10 @@
 // File clean-up: the service log and the contents of the install directory.
-//   CleanUpPackageFiles(paths, &checkedInstallDir)
+//   CleanUpPackageFiles(journal, paths, &checkedInstallDir)
 //                              the clean-up stage: the service log, then the install tree
-//   CheckAndDeleteFile(path)   1 when the file was deleted or did not exist, 0 otherwise
+//   CheckAndDeleteFile(journal, path)
+//                              1 when the file was deleted or did not exist, 0 otherwise
 //   HasLogExtension(path)      true when the path ends in ".log" (case-sensitive)
-//   DeleteDirectoryTree(path, calls, &checkedRoot)
+//   DeleteDirectoryTree(journal, path, calls, &checkedRoot)
 //                              depth-first removal that spares ".log" entries, dot entries and
 //                              the targets of links (the tree's root included: a root that is a
 //                              link, or that a link above it leads elsewhere, is not walked; only
@@ -12,7 +13,7 @@
 //                              to its folder's handle and deleted through its own. checkedRoot
 //                              gets the root it opened and checked (before the walk begins), for
 //                              the caller to hold and close; NULL when the root was not walked
-//   RemoveTreeThroughHandle(root, calls)
+//   RemoveTreeThroughHandle(journal, root, calls)
 //                              the same walk below an open folder sparing nothing (dot names and
 //                              ".log" entries go too), then the folder itself: what remains of
 //                              the install directory after the run's end
@@ -25,6 +26,7 @@
 //                              a wide name as the log shows it, in the ANSI code page without
 //                              best-fit replacements; false when it does not fit
 //   k...Record                 the records it writes (formats: the path, then an error code)
+// Every call records into, and counts in, the journal it is handed (core/run_journal.h).
 #pragma once
 #include <windows.h>
 #include <stddef.h>
@@ -46,7 +48,9 @@ constexpr char kTreeRootIsLinkRecord[] = "Directory is a link, not walked: %s\n"
 constexpr char kFindNextFailedRecord[] = "Couldn't find next file.\n";
 constexpr char kDirectoryRemovalRecord[] = "delete directory path=%s error=%d\n";  // only on failure
 
-int CheckAndDeleteFile(const char* path);
+struct RunJournal;
+
+int CheckAndDeleteFile(RunJournal* journal, const char* path);
 bool HasLogExtension(const char* path);
 struct TreeWalkCalls {
     // As OpenEntryAsItself: the entry `name` of the open folder `parent`, a link as itself.
@@ -60,8 +64,8 @@ extern const TreeWalkCalls kSystemTreeWalkCalls;
 // ANSI code page (UTF-8), and its NUL.
 enum { kRecordNameSize = 768 };
 
-void CleanUpPackageFiles(const InstallPaths* paths, HANDLE* checkedInstallDir);
-void DeleteDirectoryTree(const char* path, const TreeWalkCalls* calls, HANDLE* checkedRoot);
-void RemoveTreeThroughHandle(HANDLE root, const TreeWalkCalls* calls);
+void CleanUpPackageFiles(RunJournal* journal, const InstallPaths* paths, HANDLE* checkedInstallDir);
+void DeleteDirectoryTree(RunJournal* journal, const char* path, const TreeWalkCalls* calls, HANDLE* checkedRoot);
+void RemoveTreeThroughHandle(RunJournal* journal, HANDLE root, const TreeWalkCalls* calls);
 bool IsSparedEntryName(const wchar_t* name, size_t chars);
 bool NameForRecord(const wchar_t* name, size_t chars, char* out, size_t outSize);

@@ -3,8 +3,6 @@
 
 #include "core/path_join.h"
 
-InstallPaths gInstallPaths;
-
 const char kProgramsFolder64BitSystem[] = "C:\\Program Files (x86)";
 const char kProgramsFolder32BitSystem[] = "C:\\Program Files";
 const char kServiceLogFolder[] = "C:\\Windows\\Temp";

@@ -1,7 +1,6 @@
 // Install locations: the fixed paths of the package, chosen only by the system's bitness
 // (Is64BitSystem, in core/system_kind.h).
-//   InstallPaths          the program-wide record of locations
-//   gInstallPaths         its one instance, filled by the location stage
+//   InstallPaths          the record of locations; the run keeps its own, and hands it on
 //   FillInstallPaths()    the location stage, the bitness given as an argument
 //   kProgramsFolder64BitSystem, kProgramsFolder32BitSystem, kServiceLogFolder, kServiceLogFileName,
 //   kInstallDirName, kInstallLogFileName
@@ -15,8 +14,6 @@ struct InstallPaths {
     char installDir[MAX_PATH];
     char serviceLogPath[MAX_PATH];
 };
-
-extern InstallPaths gInstallPaths;
 
 extern const char kProgramsFolder64BitSystem[];  // the 32-bit package's programs folder there
 extern const char kProgramsFolder32BitSystem[];

@@ -5,6 +5,7 @@
 #include <sddl.h>
 #include <string.h>
 
+#include "core/last_error.h"
 #include "core/path_join.h"
 #include "core/system_random.h"
 
@@ -35,9 +36,7 @@ bool CreateProtectedFolder(const char* path, const FreshFolderCalls* calls)
         return false;
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
     BOOL created = calls->createDirectory(path, &attributes);
-    DWORD error = GetLastError();
-    LocalFree(descriptor);
-    SetLastError(error);
+    KeepingLastError([&] { LocalFree(descriptor); });
     return created != FALSE;
 }
 
@@ -93,9 +92,7 @@ int MakeFreshProtectedFolder(const char* parent, const char* prefix, const Fresh
         if (CreateProtectedFolder(folder, calls)) return kFolderMade;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
-    DWORD error = GetLastError();
     if (folderSize > 0) folder[0] = '\0';
-    SetLastError(error);
     return kFolderNotMade;
 }
 

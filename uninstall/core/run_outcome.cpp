@@ -4,11 +4,10 @@
 #include "core/run_outcome.h"
 
 #include "core/protected_folder.h"
+#include "core/run_journal.h"
 
 #include <stdio.h>
 #include <string.h>
-
-RunOutcome gRunOutcome;
 
 const RunOutcomeCalls kSystemRunOutcomeCalls = {
     .registerEventSource = RegisterEventSourceA,
@@ -16,34 +15,36 @@ const RunOutcomeCalls kSystemRunOutcomeCalls = {
     .deregisterEventSource = DeregisterEventSource,
 };
 
-void CountOutcome(OutcomeCount kind)
+void CountOutcome(RunJournal* journal, OutcomeCount kind)
 {
-    InterlockedIncrement(&gRunOutcome.counts[kind]);
+    InterlockedIncrement(&journal->outcome.counts[kind]);
 }
 
-static void KeepText(LONG slot, const char* text)
+static void KeepText(RunOutcome* outcome, LONG slot, const char* text)
 {
-    KeepRecordText(gRunOutcome.keptFailures, kKeptFailureRecords, slot, text);
+    KeepRecordText(outcome->keptFailures, kKeptFailureRecords, slot, text);
 }
 
-void KeepFailureRecord(const char* text)
+void KeepFailureRecord(RunJournal* journal, const char* text)
 {
     // Past a bound two threads may record at once: each takes its own slot.
-    KeepText(InterlockedIncrement(&gRunOutcome.failureRecords) - 1, text);
+    RunOutcome* ours = &journal->outcome;
+    KeepText(ours, InterlockedIncrement(&ours->failureRecords) - 1, text);
 }
 
-void AddOutcome(const OutcomeFile* outcome)
+void AddOutcome(RunJournal* journal, const OutcomeFile* outcome)
 {
+    RunOutcome* ours = &journal->outcome;
     for (int kind = 0; kind < kOutcomeCountKinds; ++kind)
-        if (outcome->counts[kind] > 0) InterlockedExchangeAdd(&gRunOutcome.counts[kind], outcome->counts[kind]);
+        if (outcome->counts[kind] > 0) InterlockedExchangeAdd(&ours->counts[kind], outcome->counts[kind]);
     LONG theirs = outcome->failureRecords < 0 ? 0 : outcome->failureRecords;
     for (LONG record = 0; record < theirs; ++record) {
-        LONG slot = InterlockedIncrement(&gRunOutcome.failureRecords) - 1;
+        LONG slot = InterlockedIncrement(&ours->failureRecords) - 1;
         if (record < kKeptFailureRecords) {
             char text[kLogMessageSize];
             memcpy(text, outcome->keptFailures[record], sizeof text);
             text[sizeof text - 1] = '\0';
-            KeepText(slot, text);
+            KeepText(ours, slot, text);
         }
     }
 }
@@ -114,28 +115,42 @@ int FormatOutcomeStrings(const RunOutcome* outcome, LONG refusedRecords, const c
     return used;
 }
 
+// What the report's thread is handed. It outlives a report past its bound: the thread may go on
+// after the run has ended its wait, so the record is the caller's for the process's life.
+struct OutcomeReport {
+    RunJournal* journal;
+    const RunOutcomeCalls* calls;
+    const char* strings[kMaxOutcomeStrings];
+    char text[kMaxOutcomeStrings * kLogMessageSize];
+};
+
 static DWORD WINAPI ReportOutcomeStage(void* argument)
 {
-    const RunOutcomeCalls* calls = (const RunOutcomeCalls*)argument;
-    static const char* strings[kMaxOutcomeStrings];
-    static char text[kMaxOutcomeStrings * kLogMessageSize];
-    LONG refused = RefusedRecordCount();
-    int count = FormatOutcomeStrings(&gRunOutcome, refused, strings, kMaxOutcomeStrings, text, sizeof text);
-    bool clean = OutcomeIsClean(&gRunOutcome, refused);
+    OutcomeReport* report = (OutcomeReport*)argument;
+    const RunOutcomeCalls* calls = report->calls;
+    const RunOutcome* outcome = &report->journal->outcome;
+    LONG refused = RefusedRecordCount(report->journal);
+    int count = FormatOutcomeStrings(outcome, refused, report->strings, kMaxOutcomeStrings, report->text,
+                                     sizeof report->text);
+    bool clean = OutcomeIsClean(outcome, refused);
     HANDLE log = calls->registerEventSource(NULL, kRunOutcomeSource);
     if (!log) return 1;
     WORD type = clean ? (WORD)EVENTLOG_INFORMATION_TYPE : (WORD)EVENTLOG_WARNING_TYPE;
     BOOL reported = calls->reportEvent(log, type, 0,
                                        clean ? (DWORD)kRunOutcomeCleanEventId : (DWORD)kRunOutcomeWarningEventId, NULL,
-                                       (WORD)count, 0, strings, NULL);
+                                       (WORD)count, 0, report->strings, NULL);
     calls->deregisterEventSource(log);
     return reported ? 0 : 1;
 }
 
-void ReportRunOutcome(const RunOutcomeCalls* calls, DWORD boundMs)
+void ReportRunOutcome(RunJournal* journal, const RunOutcomeCalls* calls, DWORD boundMs)
 {
+    // One report per process: the run ends right after it, past its bound or not.
+    static OutcomeReport report;
+    report.journal = journal;
+    report.calls = calls;
     // The event log is a service: a call to it may wait on it, and the run's end must not.
-    HANDLE thread = CreateThread(NULL, 0, ReportOutcomeStage, (void*)calls, 0, NULL);
+    HANDLE thread = CreateThread(NULL, 0, ReportOutcomeStage, &report, 0, NULL);
     if (!thread) return;
     WaitForSingleObject(thread, boundMs);
     CloseHandle(thread);

@@ -1,23 +1,27 @@
 // The run's outcome: what each stage removed and what it left, counted as the run goes, with
 // the records that said something went wrong, reported once at the end of every run in the
 // Application event log (the install log goes with the install directory two seconds later).
-//   OutcomeCount, CountOutcome(kind)
-//                              one more of a kind (services stopped, files left, ...)
-//   RunOutcome, gRunOutcome    the counts, the failure records (how many, the first
+//   OutcomeCount, CountOutcome(journal, kind)
+//                              one more of a kind (services stopped, files left, ...) in the
+//                              journal's outcome (core/run_journal.h)
+//   RunOutcome                 the counts, the failure records (how many, the first
 //                              kKeptFailureRecords as formatted), whether a restart is needed
-//   KeepFailureRecord(text)    one more failure record (LogFailure's part)
+//   KeepFailureRecord(journal, text)
+//                              one more failure record (LogFailure's part)
 //   OutcomeFile, ReadOutcomeFile(path, &outcome), WriteOutcomeFile(path, outcome)
 //                              the native helper's outcome, written beside its image as it ends
 //                              and added to this process's by the uninstaller: kOutcomeFileName
-//   AddOutcome(outcome)        another process's outcome added to this one's
+//   AddOutcome(journal, outcome)
+//                              another process's outcome added to the journal's
 //   OutcomeIsClean(outcome, refusedRecords)
 //                              nothing was left and nothing went wrong: the event's type
 //   FormatOutcomeStrings(outcome, refusedRecords, strings, count, text, textSize)
 //                              the event's strings, in order: the summary, the records the log
 //                              refused, the restart line, each kept failure record, and how many
 //                              more there were; their number
-//   ReportRunOutcome(calls, boundMs)
-//                              the event, on a thread of its own within boundMs
+//   ReportRunOutcome(journal, calls, boundMs)
+//                              the journal's outcome as the event, on a thread of its own within
+//                              boundMs
 //   RunOutcomeCalls            the event log's calls, replaceable so that a test can watch them;
 //                              kSystemRunOutcomeCalls the real ones
 //   kRunOutcome...             the event's source, IDs and string formats
@@ -48,10 +52,6 @@ struct RunOutcome {
     volatile LONG failureRecords;
     char keptFailures[kKeptFailureRecords][kLogMessageSize];
 };
-
-// Every stage counts into this one record, as every stage records through LogMessage: it lives
-// for the process, beside the log's own tally of what it refused.
-extern RunOutcome gRunOutcome;
 
 // The source is the package's name in the list of installed programs, the uninstall entry's.
 constexpr char kRunOutcomeSource[] = "TARVEQ5830";
@@ -89,12 +89,14 @@ struct RunOutcomeCalls {
 
 extern const RunOutcomeCalls kSystemRunOutcomeCalls;
 
-void CountOutcome(OutcomeCount kind);
-void KeepFailureRecord(const char* text);
-void AddOutcome(const OutcomeFile* outcome);
+struct RunJournal;
+
+void CountOutcome(RunJournal* journal, OutcomeCount kind);
+void KeepFailureRecord(RunJournal* journal, const char* text);
+void AddOutcome(RunJournal* journal, const OutcomeFile* outcome);
 bool WriteOutcomeFile(const char* path, const RunOutcome* outcome);
 bool ReadOutcomeFile(const char* path, OutcomeFile* outcome);
 bool OutcomeIsClean(const RunOutcome* outcome, LONG refusedRecords);
 int FormatOutcomeStrings(const RunOutcome* outcome, LONG refusedRecords, const char** strings, int count,
                          char* text, size_t textSize);
-void ReportRunOutcome(const RunOutcomeCalls* calls, DWORD boundMs);
+void ReportRunOutcome(RunJournal* journal, const RunOutcomeCalls* calls, DWORD boundMs);

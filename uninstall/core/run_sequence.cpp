@@ -6,6 +6,7 @@
 #include "core/file_cleanup.h"
 #include "core/progress_steps.h"
 #include "core/redirection_guard.h"
+#include "core/run_journal.h"
 #include "core/self_removal.h"
 #include "core/service_shutdown.h"
 #include "core/system_dlls.h"
@@ -45,42 +46,48 @@ const RunHooks kSystemRunHooks = {
     .bounds = kProductWaitBounds,
 };
 
-// The run's hooks; set before any thread of the run starts.
-static const RunHooks* sHooks = &kSystemRunHooks;
-
-// The run's own state, which its stages' threads reach through their fixed signatures: the
-// machine's kind, asked once at the run's start, that every stage takes from here; and the
-// install directory the clean-up checked, handed back here (the clean-up may still run when the
-// run ends past its bound), where the hand-off finds it, held open until then.
-struct RunState {
-    const InstallPaths* paths;
-    HANDLE checkedInstallDir;
-    SystemKind kind;
+// A stage that may never return, run here when no thread of its own can start.
+struct InlineStage {
+    LPTHREAD_START_ROUTINE body;
+    const char* pastBoundRecords[2];  // what the run records when it ends at the bound
+    volatile LONG state;
 };
-static RunState sRun = {NULL, NULL, {false, false}};
+
+// The run's own state, the one writable record of this file. Its stages' threads and the inline
+// stages' timer callbacks reach it through their fixed signatures, and a stage left past its
+// bound still uses it after RunUninstall has returned, so it lives for the process: the run's
+// hooks; the machine's kind, asked once at the run's start, and the places filled for it; the
+// journal every stage records into; the window's record; the install directory the clean-up
+// checked, handed back here (the clean-up may still run when the run ends past its bound), where
+// the hand-off finds it, held open until then; and the two stages that run inline when no thread
+// of their own can start.
+static DWORD WINAPI CleanUpFilesStage(void*);
+struct RunState {
+    const RunHooks* hooks = &kSystemRunHooks;
+    SystemKind kind;
+    InstallPaths paths;
+    RunJournal journal;
+    ProgressUi ui;
+    HANDLE checkedInstallDir;
+    InlineStage cleanupHere = {CleanUpFilesStage, {kCleanupUnfinishedRecord, kRemovalsUnfinishedRecord}, 0};
+    InlineStage workerHere = {UninstallWorker, {kRemovalsUnfinishedRecord, NULL}, 0};
+};
+static RunState sRun;
 
 // The run's last step, whoever takes it: the script, the outcome's event, then the end, at once
 // when a thread was left inside a stage past its bound.
 static void HandOff(bool threadLeftRunning, UINT exitCode)
 {
     HANDLE checked = InterlockedExchangePointer(&sRun.checkedInstallDir, NULL);
-    LaunchSelfRemoval(checked, sHooks->selfRemoval);
+    LaunchSelfRemoval(&sRun.journal, checked, sRun.hooks->selfRemoval);
     // The script and the remover hold their own copies now. The folder goes only with its last
     // handle, and this one is not needed again: a walk still stuck past its bound is in a call
     // that never returns, and the run ends right here.
     if (checked) CloseHandle(checked);
     // Last, so that it holds every failure of the run, the script's own included.
-    ReportRunOutcome(sHooks->runOutcome, sHooks->bounds.outcomeReportMs);
-    if (threadLeftRunning) sHooks->endWithThreadRunning(exitCode);
+    ReportRunOutcome(&sRun.journal, sRun.hooks->runOutcome, sRun.hooks->bounds.outcomeReportMs);
+    if (threadLeftRunning) sRun.hooks->endWithThreadRunning(exitCode);
 }
-
-// A stage that may never return, run here when no thread of its own can start.
-struct InlineStage {
-    LPTHREAD_START_ROUTINE body;
-    void* argument;
-    const char* pastBoundRecords[2];  // what the run records when it ends at the bound
-    volatile LONG state;
-};
 
 enum { kStageRunning, kStageDone, kStageEndedTheRun };
 
@@ -90,7 +97,7 @@ static VOID CALLBACK EndTheRunAtTheBound(void* argument, BOOLEAN)
     if (InterlockedCompareExchange(&stage->state, kStageEndedTheRun, kStageRunning) != kStageRunning)
         return;
     for (const char* record : stage->pastBoundRecords)
-        if (record) LogFailure("%s", record);
+        if (record) LogFailure(&sRun.journal, "%s", record);
     HandOff(true, 0);
 }
 
@@ -100,14 +107,14 @@ static VOID CALLBACK EndTheRunAtTheBound(void* argument, BOOLEAN)
 // more can be shown or waited for, and the run cannot go on to a later stage either. Where not
 // even the timer can be made the stage runs unbounded: nothing else could end it. kStageDone, or
 // kStageEndedTheRun when the stage came back after the timer had ended the run.
-static int RunHereWithin(InlineStage* stage, DWORD boundMs)
+static int RunHereWithin(InlineStage* stage, void* argument, DWORD boundMs)
 {
     stage->state = kStageRunning;
     HANDLE timer = NULL;
     if (!CreateTimerQueueTimer(&timer, NULL, EndTheRunAtTheBound, stage, boundMs, 0,
                                WT_EXECUTEONLYONCE | WT_EXECUTELONGFUNCTION))
         timer = NULL;
-    stage->body(stage->argument);
+    stage->body(argument);
     InterlockedCompareExchange(&stage->state, kStageDone, kStageRunning);
     // Waits for a callback under way: the run's end is the callback's once it has begun.
     if (timer) DeleteTimerQueueTimer(NULL, timer, INVALID_HANDLE_VALUE);
@@ -116,55 +123,53 @@ static int RunHereWithin(InlineStage* stage, DWORD boundMs)
 
 static DWORD WINAPI CleanUpFilesStage(void* argument)
 {
-    RunState* stage = (RunState*)argument;
-    sHooks->cleanUpFiles(stage->paths, &stage->checkedInstallDir);
+    RunState* run = (RunState*)argument;
+    run->hooks->cleanUpFiles(&run->journal, &run->paths, &run->checkedInstallDir);
     return 0;
 }
 
-static InlineStage sCleanupHere = {CleanUpFilesStage, NULL,
-                                   {kCleanupUnfinishedRecord, kRemovalsUnfinishedRecord}, 0};
-static InlineStage sWorkerHere = {UninstallWorker, NULL, {kRemovalsUnfinishedRecord, NULL}, 0};
-
-int PrepareUninstall(InstallPaths* paths)
+int PrepareUninstall(const RunHooks* hooks)
 {
-    // The run's first stage asks the machine's kind, once; every later stage takes it from here.
-    sRun.kind = sHooks->systemKind();
-    FillInstallPaths(paths, sRun.kind.is64BitSystem);
-    StopPackageServices(sHooks->bounds.toolRunMs);
+    // The run's first stage asks the machine's kind, once; every later stage takes it, and the
+    // places filled for it, from here, and records into the journal that writes to its log.
+    sRun.hooks = hooks;
+    sRun.kind = hooks->systemKind();
+    FillInstallPaths(&sRun.paths, sRun.kind.is64BitSystem);
+    StartJournal(&sRun.journal, sRun.paths.logPath);
+    StopPackageServices(&sRun.journal, hooks->bounds.toolRunMs);
     // The clean-up deletes in folders users can write (the Windows Temp, the install tree), where
     // a file held by a lock never released (a batch oplock never acknowledged) makes a delete wait
     // for ever. So it runs on a thread of its own, after the services and the pause as before,
     // while this thread waits for it, and no other, within its bound: until then it is the only
     // thread at work, as if this one ran it. Past the bound the run goes on beside it, the window
     // is shown and the removals run, and the run ends through the end door.
-    sRun.paths = paths;
     sRun.checkedInstallDir = NULL;
-    HANDLE cleanup = sHooks->startThread(CleanUpFilesStage, &sRun);
-    if (!cleanup) {
-        sCleanupHere.argument = &sRun;
-        return RunHereWithin(&sCleanupHere, sHooks->bounds.fileCleanupMs) == kStageDone
+    HANDLE cleanup = hooks->startThread(CleanUpFilesStage, &sRun);
+    if (!cleanup)
+        return RunHereWithin(&sRun.cleanupHere, &sRun, hooks->bounds.fileCleanupMs) == kStageDone
                    ? kPrepared
                    : kRunEndedInPreparation;
-    }
-    bool done = WaitForSingleObject(cleanup, sHooks->bounds.fileCleanupMs) == WAIT_OBJECT_0;
+    bool done = WaitForSingleObject(cleanup, hooks->bounds.fileCleanupMs) == WAIT_OBJECT_0;
     CloseHandle(cleanup);
     if (done) return kPrepared;
-    LogFailure("%s", kCleanupUnfinishedRecord);
+    LogFailure(&sRun.journal, "%s", kCleanupUnfinishedRecord);
     return kCleanupLeftRunning;
 }
 
 DWORD WINAPI UninstallWorker(void* argument)
 {
     ProgressUi* ui = (ProgressUi*)argument;
+    const RunHooks* hooks = sRun.hooks;
+    RunJournal* journal = &sRun.journal;
     ReportProgress(ui, kProgressNoticeOpen);
     UninstallNotice notice = {NULL, NULL};
-    OpenUninstallNotice(&notice);
+    OpenUninstallNotice(journal, &notice);
     ReportProgress(ui, kProgressRemoving);
-    RemoveDevicesAndPackages(sHooks->bounds.nativeHelperMs, sRun.kind, sHooks->devicesAndPackages);
-    DeletePolicyValue();
-    DeleteUninstallEntry(sRun.kind.is64BitSystem);
+    RemoveDevicesAndPackages(journal, hooks->bounds.nativeHelperMs, sRun.kind, hooks->devicesAndPackages);
+    DeletePolicyValue(journal);
+    DeleteUninstallEntry(journal, sRun.kind.is64BitSystem);
     ReportProgress(ui, kProgressRemoved);
-    CloseUninstallNotice(notice, sHooks->uninstallNotice);
+    CloseUninstallNotice(notice, hooks->uninstallNotice);
     ReportProgress(ui, kProgressFinished);
     return 0;
 }
@@ -213,11 +218,11 @@ static WorkThreads StartTheWork(int showCommand)
 {
     WorkThreads threads;
     threads.workerStartTick = GetTickCount();
-    threads.worker = sHooks->startThread(UninstallWorker, &gProgressUi);
-    threads.animator = sHooks->startThread(ProgressAnimator, &gProgressUi);
-    if (gProgressUi.window) {
-        ShowWindow(gProgressUi.window, showCommand);
-        UpdateWindow(gProgressUi.window);
+    threads.worker = sRun.hooks->startThread(UninstallWorker, &sRun.ui);
+    threads.animator = sRun.hooks->startThread(ProgressAnimator, &sRun.ui);
+    if (sRun.ui.window) {
+        ShowWindow(sRun.ui.window, showCommand);
+        UpdateWindow(sRun.ui.window);
     }
     return threads;
 }
@@ -232,15 +237,13 @@ static WorkThreads StartTheWork(int showCommand)
 static WorkEnd AwaitTheWork(const WorkThreads& threads, int* exitCode)
 {
     *exitCode = 0;
-    const DWORD workerMs = sHooks->bounds.workerMs;
-    if (!threads.worker) {
-        sWorkerHere.argument = &gProgressUi;
-        if (RunHereWithin(&sWorkerHere, workerMs) == kStageEndedTheRun) return kWorkEndedTheRunInline;
-    }
-    UINT_PTR bound = gProgressUi.window && threads.animator ? SetTimer(NULL, 0, workerMs, NULL) : 0;
+    const DWORD workerMs = sRun.hooks->bounds.workerMs;
+    if (!threads.worker && RunHereWithin(&sRun.workerHere, &sRun.ui, workerMs) == kStageEndedTheRun)
+        return kWorkEndedTheRunInline;
+    UINT_PTR bound = sRun.ui.window && threads.animator ? SetTimer(NULL, 0, workerMs, NULL) : 0;
     WorkEnd end = kWorkEndedWithoutTheLoop;
     if (bound) {
-        switch (RunMessageLoop(sHooks, bound, exitCode)) {
+        switch (RunMessageLoop(sRun.hooks, bound, exitCode)) {
         case kLoopEnded: end = kWorkEndedAtTheQuitMessage; break;
         case kLoopBoundReached: end = kWorkEndedAtTheBound; break;
         default: end = kWorkEndedByAFailedLoop; break;
@@ -250,17 +253,17 @@ static WorkEnd AwaitTheWork(const WorkThreads& threads, int* exitCode)
     if (threads.worker && (end == kWorkEndedWithoutTheLoop || end == kWorkEndedByAFailedLoop))
         WaitForSingleObject(threads.worker,
                             RemainingBoundMs(workerMs, threads.workerStartTick, GetTickCount()));
-    if (end == kWorkEndedByAFailedLoop) LogFailure("%s", kMessageLoopFailedRecord);
+    if (end == kWorkEndedByAFailedLoop) LogFailure(&sRun.journal, "%s", kMessageLoopFailedRecord);
     return end;
 }
 
 int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
 {
     LimitDllSearchToSystem();
-    sHooks = hooks;
     EnableRedirectionGuard(hooks->redirectionGuard);
-    hooks->createProgressWindow(&gProgressUi, instance);
-    int prepared = PrepareUninstall(&gInstallPaths);
+    sRun.ui = ProgressUi();
+    hooks->createProgressWindow(&sRun.ui, instance);
+    int prepared = PrepareUninstall(hooks);
     // The clean-up's own bound ended the run, with its hand-off, from the timer's thread.
     if (prepared == kRunEndedInPreparation) return 0;
 
@@ -269,8 +272,8 @@ int RunUninstall(HINSTANCE instance, int showCommand, const RunHooks* hooks)
     // The inline worker's bound ended the run the same way.
     if (AwaitTheWork(threads, &exitCode) == kWorkEndedTheRunInline) return 0;
     // The worker's last step says it is done; its thread may still be on its way out.
-    bool removalsUnfinished = CurrentProgress(&gProgressUi) != kProgressFinished;
-    if (removalsUnfinished) LogFailure("%s", kRemovalsUnfinishedRecord);
+    bool removalsUnfinished = CurrentProgress(&sRun.ui) != kProgressFinished;
+    if (removalsUnfinished) LogFailure(&sRun.journal, "%s", kRemovalsUnfinishedRecord);
     if (threads.worker) CloseHandle(threads.worker);
     if (threads.animator) CloseHandle(threads.animator);
 

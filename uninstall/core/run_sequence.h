@@ -1,8 +1,10 @@
 // Run sequence: the one fixed order of the whole run.
-//   PrepareUninstall(paths)   main-thread preparation: locations, shutdown commands, file clean-up
-//                             (each within its bound in the run's hooks, RunHooks.bounds: every
-//                             bound is in core/time_limits.h); kPrepared, kCleanupLeftRunning
-//                             (past the bound, the run goes on beside it) or kRunEndedInPreparation
+//   PrepareUninstall(hooks)   main-thread preparation: the machine's kind, the places and the
+//                             run's journal (core/run_journal.h) that every stage records into,
+//                             shutdown commands, file clean-up (each within its bound in the
+//                             run's hooks, RunHooks.bounds: every bound is in core/time_limits.h);
+//                             kPrepared, kCleanupLeftRunning (past the bound, the run goes on
+//                             beside it) or kRunEndedInPreparation
 //   UninstallWorker(ui)       the worker thread's body: notice, devices, packages, registry, each
 //                             reported as its step (core/progress_steps.h)
 //   RunHooks                  the system calls whose failure the run must survive, the file
@@ -30,7 +32,7 @@
 #include "core/install_paths.h"
 #include "core/protected_folder.h"
 #include "core/redirection_guard.h"
-#include "core/run_outcome.h"
+#include "core/run_journal.h"
 #include "core/self_removal.h"
 #include "core/system_kind.h"
 #include "core/time_limits.h"
@@ -48,7 +50,7 @@ struct RunHooks {
     // Ends this process at once, past a bound with a thread still inside a stage.
     void (*endWithThreadRunning)(UINT exitCode);
     // As CleanUpPackageFiles (core/file_cleanup.h): the stage the preparation bounds.
-    void (*cleanUpFiles)(const InstallPaths* paths, HANDLE* checkedInstallDir);
+    void (*cleanUpFiles)(RunJournal* journal, const InstallPaths* paths, HANDLE* checkedInstallDir);
     // As GetMessageA: the message loop's.
     GetMessageFunction getMessage;
     // The worker's devices and packages (driver/devices_and_packages.h).
@@ -87,7 +89,7 @@ enum {
     kRunEndedInPreparation = -2,  // past its bound without a thread: the run was ended there
 };
 
-int PrepareUninstall(InstallPaths* paths);
+int PrepareUninstall(const RunHooks* hooks);
 DWORD WINAPI UninstallWorker(void* ui);
 int RunMessageLoop(const RunHooks* hooks, UINT_PTR boundTimer, int* exitCode);
 DWORD RemainingBoundMs(DWORD boundMs, DWORD startTick, DWORD nowTick);

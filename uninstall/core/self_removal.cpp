@@ -28,9 +28,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/activity_log.h"
+#include "core/run_journal.h"
 #include "core/file_cleanup.h"
 #include "core/hidden_process.h"
+#include "core/last_error.h"
 #include "core/path_join.h"
 #include "core/time_limits.h"
 #include "res/resource_ids.h"
@@ -152,17 +153,17 @@ static bool WriteRemover(const char* path, const void* image, DWORD imageSize)
 
 static void RemoveFolderAndFiles(const char* folder, const char* scriptPath, const char* removerPath)
 {
-    DWORD error = GetLastError();
-    DeleteFileA(scriptPath);
-    DeleteFileA(removerPath);
-    RemoveDirectoryA(folder);
-    SetLastError(error);
+    KeepingLastError([&] {
+        DeleteFileA(scriptPath);
+        DeleteFileA(removerPath);
+        RemoveDirectoryA(folder);
+    });
 }
 
 // The record of a failure, with the error the failed call left.
-static int SelfRemovalFailed(int result, const char* format, const char* what)
+static int SelfRemovalFailed(RunJournal* journal, int result, const char* format, const char* what)
 {
-    LogFailure(format, what, GetLastError());
+    LogFailure(journal, format, what, GetLastError());
     return result;
 }
 
@@ -201,24 +202,24 @@ static void CloseIfOpen(HANDLE handle)
     if (handle) CloseHandle(handle);
 }
 
-int LaunchSelfRemoval(HANDLE checkedInstallDir, const SelfRemovalCalls* calls)
+int LaunchSelfRemoval(RunJournal* journal, HANDLE checkedInstallDir, const SelfRemovalCalls* calls)
 {
     const FreshFolderCalls* freshFolders = calls->freshFolders;
     char temp[MAX_PATH];
     if (!freshFolders->parentFolder(temp, sizeof temp)) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, "<Windows>\\Temp");
+        return SelfRemovalFailed(journal, kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, "<Windows>\\Temp");
     }
     char interpreter[MAX_PATH], timeout[MAX_PATH];
     if (!SystemFolderPath(interpreter, sizeof interpreter, kSelfRemovalInterpreterFileName) ||
         !SystemFolderPath(timeout, sizeof timeout, kSelfRemovalPauseFileName))
-        return SelfRemovalFailed(kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord,
+        return SelfRemovalFailed(journal, kSelfRemovalNotStarted, kSelfRemovalNotStartedRecord,
                                  kSelfRemovalInterpreterFileName);
 
     char folder[MAX_PATH];
     if (MakeFreshProtectedFolder(temp, kSelfRemovalFolderPrefix, freshFolders, folder, sizeof folder) !=
         kFolderMade)
-        return SelfRemovalFailed(kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, temp);
+        return SelfRemovalFailed(journal, kSelfRemovalNoFolder, kSelfRemovalNoFolderRecord, temp);
     char scriptPath[MAX_PATH] = "", removerPath[MAX_PATH] = "";
     char script[6 * MAX_PATH];
     char commandLine[3 * MAX_PATH];
@@ -227,7 +228,7 @@ int LaunchSelfRemoval(HANDLE checkedInstallDir, const SelfRemovalCalls* calls)
         !JoinPath(removerPath, sizeof removerPath, folder, kSelfRemovalRemoverFileName)) {
         RemoveDirectoryA(folder);
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return SelfRemovalFailed(kSelfRemovalNotWritten, kSelfRemovalNotWrittenRecord, folder);
+        return SelfRemovalFailed(journal, kSelfRemovalNotWritten, kSelfRemovalNotWrittenRecord, folder);
     }
     HANDLE uninstaller = NULL, installDir = NULL;
     int result = kSelfRemovalStarted;
@@ -258,7 +259,7 @@ int LaunchSelfRemoval(HANDLE checkedInstallDir, const SelfRemovalCalls* calls)
     }
     if (result != kSelfRemovalStarted) {
         RemoveFolderAndFiles(folder, scriptPath, removerPath);
-        SelfRemovalFailed(result, failedFormat, failedPath);
+        SelfRemovalFailed(journal, result, failedFormat, failedPath);
     }
     CloseIfOpen(uninstaller);
     CloseIfOpen(installDir);
@@ -268,7 +269,10 @@ int LaunchSelfRemoval(HANDLE checkedInstallDir, const SelfRemovalCalls* calls)
 // The walk's thread: a lock that is never released could hold one of its opens for ever.
 static DWORD WINAPI RemoveTreeStage(void* installDir)
 {
-    RemoveTreeThroughHandle((HANDLE)installDir, &kSystemTreeWalkCalls);
+    // The log is among what this removes: the walk's records go nowhere. The journal lives as
+    // long as the walk's thread may, past its bound too.
+    static RunJournal nowhere;
+    RemoveTreeThroughHandle(&nowhere, (HANDLE)installDir, &kSystemTreeWalkCalls);
     return 0;
 }
 

@@ -24,7 +24,7 @@
 //   ReadRemoverCommandLine(commandLine, &uninstaller, &installDir)
 //                                 those two handles, read back by the remover; false when the word
 //                                 is missing, malformed, or followed by anything
-//   LaunchSelfRemoval(checkedInstallDir, calls)
+//   LaunchSelfRemoval(journal, checkedInstallDir, calls)
 //                                 writes the script (and, when the clean-up left a checked install
 //                                 directory, the remover) into their fresh folder and starts the
 //                                 script without waiting, the two handles inheritable by it;
@@ -92,5 +92,7 @@ int FormatSelfRemovalCommand(char* commandLine, size_t commandLineSize, const ch
 int FormatRemoverLine(char* line, size_t lineSize, const char* removerPath, HANDLE uninstaller,
                       HANDLE installDir);
 bool ReadRemoverCommandLine(const char* commandLine, HANDLE* uninstaller, HANDLE* installDir);
-int LaunchSelfRemoval(HANDLE checkedInstallDir, const SelfRemovalCalls* calls);
+struct RunJournal;
+
+int LaunchSelfRemoval(RunJournal* journal, HANDLE checkedInstallDir, const SelfRemovalCalls* calls);
 DWORD RemoverMain(const char* commandLine);

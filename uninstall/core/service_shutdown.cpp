@@ -5,8 +5,7 @@
 #include <windows.h>
 #include <string.h>
 
-#include "core/activity_log.h"
-#include "core/run_outcome.h"
+#include "core/run_journal.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
 #include "core/time_limits.h"
@@ -23,7 +22,8 @@ const ShutdownCommand kShutdownCommands[kShutdownCommandCount] = {
     {"sc.exe", "sc delete Tarveqportsvc >nul"},
 };
 
-int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD boundMs, DWORD* exitCode)
+int RunHiddenCommand(RunJournal* journal, const char* toolFileName, const char* commandLine, DWORD boundMs,
+                     DWORD* exitCode)
 {
     char toolPath[MAX_PATH];
     char writableCommandLine[MAX_PATH];
@@ -32,7 +32,7 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD bo
     // and a search by name would first look in the program's own folder and the current one.
     if (!SystemFolderPath(toolPath, sizeof toolPath, toolFileName) ||
         commandLength >= sizeof writableCommandLine) {
-        LogFailure("%s", kToolNotStartedRecord);
+        LogFailure(journal, "%s", kToolNotStartedRecord);
         return kToolNotStarted;
     }
     memcpy(writableCommandLine, commandLine, commandLength + 1);
@@ -40,7 +40,7 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD bo
     HANDLE process = StartHiddenProcess(toolPath, writableCommandLine, true,
                                         CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS);
     if (!process) {
-        LogFailure("%s", kToolNotStartedRecord);
+        LogFailure(journal, "%s", kToolNotStartedRecord);
         return kToolNotStarted;
     }
     // A tool that hangs (a service manager that never answers, a process that cannot be
@@ -50,13 +50,13 @@ int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD bo
     int waited = WaitForProcessWithin(process, boundMs, exitCode);
     CloseHandle(process);
     if (waited != kProcessEnded) {
-        LogFailure(kCommandStoppedRecord, commandLine);
+        LogFailure(journal, kCommandStoppedRecord, commandLine);
         return kToolStopped;
     }
     return kToolRan;
 }
 
-void StopPackageServices(DWORD toolRunMs)
+void StopPackageServices(RunJournal* journal, DWORD toolRunMs)
 {
     // Each service's three commands: kill its processes, stop it, delete it. A service whose
     // processes the kill ended is stopped already, and its stop then answers that it is not
@@ -64,12 +64,12 @@ void StopPackageServices(DWORD toolRunMs)
     bool stopped = false;
     for (int i = 0; i < kShutdownCommandCount; ++i) {
         DWORD exitCode = 1;
-        bool worked = RunHiddenCommand(kShutdownCommands[i].toolFileName, kShutdownCommands[i].commandLine,
+        bool worked = RunHiddenCommand(journal, kShutdownCommands[i].toolFileName, kShutdownCommands[i].commandLine,
                                        toolRunMs, &exitCode) == kToolRan &&
                       exitCode == 0;
         if (i % 3 == 0) stopped = worked;
-        if (i % 3 == 1 && (stopped || worked)) CountOutcome(kServicesStopped);
-        if (i % 3 == 2 && worked) CountOutcome(kServicesDeleted);
+        if (i % 3 == 1 && (stopped || worked)) CountOutcome(journal, kServicesStopped);
+        if (i % 3 == 2 && worked) CountOutcome(journal, kServicesDeleted);
     }
     Sleep(kServiceShutdownPauseMs);
 }

@@ -1,7 +1,7 @@
 // Service and process shutdown: the package's three services killed, stopped and deleted by
 // hidden runs of the system's own tools.
 //   ShutdownCommand, kShutdownCommands   the nine commands, in the order they run
-//   RunHiddenCommand(tool, commandLine, boundMs, &exitCode)
+//   RunHiddenCommand(journal, tool, commandLine, boundMs, &exitCode)
 //                                        runs tool (a file name in the system directory) with the
 //                                        command line as stored; kToolRan when it ran to its end,
 //                                        kToolNotStarted, or kToolStopped when it did not end
@@ -9,8 +9,10 @@
 //                                        stopped; *exitCode (when given) the tool's, once it ran
 //   kToolNotStartedRecord                the record of a tool that could not be started
 //   kCommandStoppedRecord                the record of a stopped command (format: its command line)
-//   StopPackageServices(toolRunMs)       runs the nine commands, each within toolRunMs, then
-//                                        pauses (both limits are in core/time_limits.h)
+//   StopPackageServices(journal, toolRunMs)
+//                                        runs the nine commands, each within toolRunMs, then
+//                                        pauses (both limits are in core/time_limits.h); what
+//                                        they did and what failed go into the journal
 #pragma once
 #include <windows.h>
 
@@ -30,5 +32,8 @@ extern const ShutdownCommand kShutdownCommands[kShutdownCommandCount];
 constexpr char kToolNotStartedRecord[] = "Create the child process failed.\n";
 constexpr char kCommandStoppedRecord[] = "Command did not end in time and was stopped: %s\n";
 
-int RunHiddenCommand(const char* toolFileName, const char* commandLine, DWORD boundMs, DWORD* exitCode);
-void StopPackageServices(DWORD toolRunMs);
+struct RunJournal;
+
+int RunHiddenCommand(RunJournal* journal, const char* toolFileName, const char* commandLine, DWORD boundMs,
+                     DWORD* exitCode);
+void StopPackageServices(RunJournal* journal, DWORD toolRunMs);

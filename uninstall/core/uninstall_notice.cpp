@@ -33,7 +33,7 @@ static bool BuildNoticeSecurity(NoticeSecurity* security)
     return SetSecurityDescriptorDacl(&security->descriptor, TRUE, acl, FALSE) != FALSE;
 }
 
-void OpenUninstallNotice(UninstallNotice* notice)
+void OpenUninstallNotice(RunJournal* journal, UninstallNotice* notice)
 {
     notice->mapping = NULL;
     notice->view = NULL;
@@ -50,7 +50,7 @@ void OpenUninstallNotice(UninstallNotice* notice)
                                      sizeof(NoticeWords), kUninstallNoticeName);
     }
     if (!mapping) {
-        LogFailure("%s", kNoticeNotCreatedRecord);
+        LogFailure(journal, "%s", kNoticeNotCreatedRecord);
         return;
     }
     notice->mapping = mapping;

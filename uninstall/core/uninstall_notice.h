@@ -5,7 +5,8 @@
 //                                    the rights its DACL grants (SYSTEM and Administrators full,
 //                                    Authenticated Users read and write, nobody else)
 //   kNoticeNotCreatedRecord          the record of an object that could not be made or opened
-//   OpenUninstallNotice(notice)      creates or opens the object, writes command 1 and ack 0
+//   OpenUninstallNotice(journal, notice)
+//                                    creates or opens the object, writes command 1 and ack 0
 //   CloseUninstallNotice(notice, calls)
 //                                    waits a moment for ack (kNoticeAckSleep..., in
 //                                    core/time_limits.h), then releases both
@@ -35,7 +36,9 @@ enum : DWORD {
     kNoticeReadWriteAccess = READ_CONTROL | SECTION_QUERY | SECTION_MAP_READ | SECTION_MAP_WRITE,
 };
 
-void OpenUninstallNotice(UninstallNotice* notice);
+struct RunJournal;
+
+void OpenUninstallNotice(RunJournal* journal, UninstallNotice* notice);
 struct UninstallNoticeCalls {
     // As Sleep: the wait between two looks at the ack.
     void(WINAPI* sleep)(DWORD milliseconds);

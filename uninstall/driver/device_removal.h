@@ -1,5 +1,6 @@
 // Device-node removal: every node, present or not, of every class, that carries an adapter ID.
-//   RemoveAdapterDevices(calls) the phase through the Setup API calls given: the system's last
+//   RemoveAdapterDevices(journal, calls)
+//                               the phase through the Setup API calls given: the system's last
 //                               error at the end, or 0 when no device set was built; a node that
 //                               vanished during the scan is passed over, one whose property read
 //                               fails otherwise is recorded and passed over, and only the set's
@@ -39,4 +40,6 @@ constexpr char kDeviceNotRemovedRecord[] = "CallClassInstaller(REMOVE)2\n";
 constexpr char kEnumerationFailedRecord[] = "EnumDeviceInfo\n";
 constexpr char kDeviceNeedsRestartRecord[] = "CallClassInstaller(REMOVE) needs a restart to finish.\n";
 
-DWORD RemoveAdapterDevices(const DeviceSetupCalls* calls);
+struct RunJournal;
+
+DWORD RemoveAdapterDevices(RunJournal* journal, const DeviceSetupCalls* calls);

@@ -23,18 +23,18 @@ const void* CarriedNativeHelperImage(DWORD* imageSize)
     return LockResource(loaded);
 }
 
-void RemoveDevicesAndPackages(DWORD helperBoundMs, SystemKind kind, const DevicesAndPackagesCalls* calls)
+void RemoveDevicesAndPackages(RunJournal* journal, DWORD helperBoundMs, SystemKind kind, const DevicesAndPackagesCalls* calls)
 {
     if (kind.nativeHelperNeeded) {
         DWORD imageSize = 0;
         const void* image = calls->nativeHelperImage(&imageSize);
         // The helper takes the bitness the run's places were filled with instead of asking for
         // itself.
-        if (RunNativeHelperImage(image, imageSize, kind.is64BitSystem, helperBoundMs, calls->helperFolder) ==
+        if (RunNativeHelperImage(journal, image, imageSize, kind.is64BitSystem, helperBoundMs, calls->helperFolder) ==
             kNativeHelperRan)
             return;
-        LogFailure("%s", kNativeHelperUnusableRecord);
+        LogFailure(journal, "%s", kNativeHelperUnusableRecord);
     }
-    RemoveAdapterDevices(calls->deviceSetup);
-    RemoveDriverPackages();
+    RemoveAdapterDevices(journal, calls->deviceSetup);
+    RemoveDriverPackages(journal);
 }

@@ -4,7 +4,7 @@
 // did not do its work (whatever it did before it failed or was stopped is safe to do again).
 //   DevicesAndPackagesCalls     the helper's image, and the calls of each place;
 //                               kSystemDevicesAndPackagesCalls the real ones
-//   RemoveDevicesAndPackages(helperBoundMs, kind, calls)
+//   RemoveDevicesAndPackages(journal, helperBoundMs, kind, calls)
 //                               the two phases, in the helper where the run's kind says it is
 //                               needed (within helperBoundMs, the run's WaitBounds.nativeHelperMs,
 //                               and with the kind's bitness) or in-process
@@ -34,4 +34,6 @@ constexpr char kNativeHelperUnusableRecord[] =
     "Native helper could not be used; removing devices and packages in-process.\n";
 
 const void* CarriedNativeHelperImage(DWORD* imageSize);
-void RemoveDevicesAndPackages(DWORD helperBoundMs, SystemKind kind, const DevicesAndPackagesCalls* calls);
+struct RunJournal;
+
+void RemoveDevicesAndPackages(RunJournal* journal, DWORD helperBoundMs, SystemKind kind, const DevicesAndPackagesCalls* calls);

@@ -6,8 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/activity_log.h"
-#include "core/run_outcome.h"
+#include "core/run_journal.h"
 #include "core/path_join.h"
 
 enum {
@@ -50,7 +49,7 @@ int InfMatchesPackage(const char* section, const char* packageName, const char* 
     return result;
 }
 
-void RemoveDriverPackages()
+void RemoveDriverPackages(RunJournal* journal)
 {
     char windowsDir[kFolderSize];
     UINT dirLength = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
@@ -71,11 +70,11 @@ void RemoveDriverPackages()
         for (int p = 0; p < kPackageCount; ++p) {
             if (InfMatchesPackage("version", kPackageNames[p], path) != kInfMatch) continue;
             if (SetupUninstallOEMInfA(name, SUOI_FORCEDELETE, NULL)) {
-                CountOutcome(kPackagesRemoved);
-                LogMessage(kPackageRemovedRecord, kPackageNames[p], number);
+                CountOutcome(journal, kPackagesRemoved);
+                LogMessage(journal, kPackageRemovedRecord, kPackageNames[p], number);
             } else {
-                CountOutcome(kPackagesLeft);
-                LogFailure(kPackageNotRemovedRecord, (int)GetLastError());
+                CountOutcome(journal, kPackagesLeft);
+                LogFailure(journal, kPackageNotRemovedRecord, (int)GetLastError());
             }
         }
     }

@@ -5,29 +5,28 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/activity_log.h"
+#include "core/run_journal.h"
 #include "core/hidden_process.h"
 #include "core/path_join.h"
 #include "core/protected_folder.h"
-#include "core/run_outcome.h"
 #include "core/time_limits.h"
 
 const char kNativeHelperFileName[] = "tarveq_native_helper.exe";
 const char kNativeHelperFolderPrefix[] = "TarveqNative";
 
-static bool MakeHelperPaths(const FreshFolderCalls* freshFolders, char* folder, char* file)
+static bool MakeHelperPaths(RunJournal* journal, const FreshFolderCalls* freshFolders, char* folder, char* file)
 {
     char temp[MAX_PATH];
     if (!freshFolders->parentFolder(temp, sizeof temp)) {
-        LogFailure(kNativeHelperNoFolderRecord, "<Windows>\\Temp", (DWORD)ERROR_FILENAME_EXCED_RANGE);
+        LogFailure(journal, kNativeHelperNoFolderRecord, "<Windows>\\Temp", (DWORD)ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
     if (MakeFreshProtectedFolder(temp, kNativeHelperFolderPrefix, freshFolders, folder, MAX_PATH) != kFolderMade) {
-        LogFailure(kNativeHelperNoFolderRecord, temp, GetLastError());
+        LogFailure(journal, kNativeHelperNoFolderRecord, temp, GetLastError());
         return false;
     }
     if (!JoinPath(file, MAX_PATH, folder, kNativeHelperFileName)) {
-        LogFailure(kNativeHelperNotWrittenRecord, folder, (DWORD)ERROR_FILENAME_EXCED_RANGE);
+        LogFailure(journal, kNativeHelperNotWrittenRecord, folder, (DWORD)ERROR_FILENAME_EXCED_RANGE);
         RemoveDirectoryA(folder);
         return false;
     }
@@ -54,45 +53,45 @@ bool RemoveHelperFiles(const char* folder, const char* file)
 
 // A helper file or folder that stays is recorded: the next run makes a fresh one anyway, but
 // someone should know that an executable was left in the Windows Temp folder.
-static void RemoveHelperFilesOrRecord(const char* folder, const char* file)
+static void RemoveHelperFilesOrRecord(RunJournal* journal, const char* folder, const char* file)
 {
-    if (!RemoveHelperFiles(folder, file)) LogFailure(kNativeHelperLeftBehindRecord, folder);
+    if (!RemoveHelperFiles(folder, file)) LogFailure(journal, kNativeHelperLeftBehindRecord, folder);
 }
 
 // The helper's part of the run's outcome, which it leaves beside its image as it ends.
-static void TakeHelperOutcome(const char* folder)
+static void TakeHelperOutcome(RunJournal* journal, const char* folder)
 {
     char path[MAX_PATH];
     if (!JoinPath(path, sizeof path, folder, kOutcomeFileName)) return;
     OutcomeFile outcome;
-    if (ReadOutcomeFile(path, &outcome)) AddOutcome(&outcome);
+    if (ReadOutcomeFile(path, &outcome)) AddOutcome(journal, &outcome);
     DeleteFileA(path);
 }
 
-int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem, DWORD boundMs,
+int RunNativeHelperImage(RunJournal* journal, const void* image, DWORD imageSize, bool is64BitSystem, DWORD boundMs,
                          const FreshFolderCalls* freshFolders)
 {
     if (!image || imageSize == 0) {
-        LogFailure(kNativeHelperNotWrittenRecord, kNativeHelperFileName, (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND);
+        LogFailure(journal, kNativeHelperNotWrittenRecord, kNativeHelperFileName, (DWORD)ERROR_RESOURCE_DATA_NOT_FOUND);
         return kNativeHelperNotWritten;
     }
     char folder[MAX_PATH], file[MAX_PATH];
-    if (!MakeHelperPaths(freshFolders, folder, file)) return kNativeHelperNotWritten;
+    if (!MakeHelperPaths(journal, freshFolders, folder, file)) return kNativeHelperNotWritten;
     if (!WriteNewFile(file, image, imageSize)) {
-        LogFailure(kNativeHelperNotWrittenRecord, file, GetLastError());
-        RemoveHelperFilesOrRecord(folder, file);
+        LogFailure(journal, kNativeHelperNotWrittenRecord, file, GetLastError());
+        RemoveHelperFilesOrRecord(journal, folder, file);
         return kNativeHelperNotWritten;
     }
     char commandLine[MAX_PATH + 32];
     if (!FormatHelperCommandLine(commandLine, sizeof commandLine, file, is64BitSystem)) {
-        LogFailure(kNativeHelperNotStartedRecord, (DWORD)ERROR_FILENAME_EXCED_RANGE);
-        RemoveHelperFilesOrRecord(folder, file);
+        LogFailure(journal, kNativeHelperNotStartedRecord, (DWORD)ERROR_FILENAME_EXCED_RANGE);
+        RemoveHelperFilesOrRecord(journal, folder, file);
         return kNativeHelperNotStarted;
     }
     HANDLE process = StartHiddenProcess(file, commandLine, false, CREATE_NO_WINDOW);
     if (!process) {
-        LogFailure(kNativeHelperNotStartedRecord, GetLastError());
-        RemoveHelperFilesOrRecord(folder, file);
+        LogFailure(journal, kNativeHelperNotStartedRecord, GetLastError());
+        RemoveHelperFilesOrRecord(journal, folder, file);
         return kNativeHelperNotStarted;
     }
     // The worker waits here, so the install log still has one writer at a time. Only an exit
@@ -101,16 +100,16 @@ int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem,
     DWORD exitCode = 0;
     int waited = WaitForProcessWithin(process, boundMs, &exitCode);
     CloseHandle(process);
-    TakeHelperOutcome(folder);
+    TakeHelperOutcome(journal, folder);
     int result = kNativeHelperRan;
     if (waited != kProcessEnded) {
-        LogFailure("%s", kNativeHelperStoppedRecord);
+        LogFailure(journal, "%s", kNativeHelperStoppedRecord);
         result = kNativeHelperStopped;
     } else if (exitCode != 0) {
-        LogFailure(kNativeHelperExitCodeRecord, exitCode);
+        LogFailure(journal, kNativeHelperExitCodeRecord, exitCode);
         result = kNativeHelperFailed;
     }
-    RemoveHelperFilesOrRecord(folder, file);
+    RemoveHelperFilesOrRecord(journal, folder, file);
     return result;
 }
 

@@ -3,7 +3,7 @@
 // 32-bit uninstaller runs under WOW64 and the system runs x64 code, the device-node and
 // driver-package phases run in a native x86_64 helper that the executable carries as a resource
 // (the choice is RemoveDevicesAndPackages', in driver/devices_and_packages.h).
-//   RunNativeHelperImage(image, size, is64BitSystem, boundMs, freshFolders)
+//   RunNativeHelperImage(journal, image, size, is64BitSystem, boundMs, freshFolders)
 //                                              writes the helper into a fresh protected folder
 //                                              (made through freshFolders), runs it (at most
 //                                              boundMs, the run's WaitBounds.nativeHelperMs,
@@ -63,6 +63,8 @@ constexpr char kHelper32BitWord[] = "/install-paths:32-bit";
 
 bool FormatHelperCommandLine(char* commandLine, size_t size, const char* program, bool is64BitSystem);
 bool ReadHelperCommandLine(const char* commandLine, bool* is64BitSystem);
-int RunNativeHelperImage(const void* image, DWORD imageSize, bool is64BitSystem, DWORD boundMs,
+struct RunJournal;
+
+int RunNativeHelperImage(RunJournal* journal, const void* image, DWORD imageSize, bool is64BitSystem, DWORD boundMs,
                          const FreshFolderCalls* freshFolders);
 bool RemoveHelperFiles(const char* folder, const char* file);

@@ -9,7 +9,7 @@
 #include "core/install_paths.h"
 #include "driver/native_helper.h"
 #include "core/path_join.h"
-#include "core/run_outcome.h"
+#include "core/run_journal.h"
 #include "core/redirection_guard.h"
 #include "core/system_dlls.h"
 #include "driver/device_removal.h"
@@ -27,9 +27,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // and the uninstaller, seeing the exit code, does the phases itself.
     bool is64BitSystem = false;
     if (!ReadHelperCommandLine(GetCommandLineA(), &is64BitSystem)) return (int)kNativeHelperExitWithoutChoice;
-    FillInstallPaths(&gInstallPaths, is64BitSystem);
-    RemoveAdapterDevices(&kSystemDeviceSetupCalls);
-    RemoveDriverPackages();
+    InstallPaths paths;
+    FillInstallPaths(&paths, is64BitSystem);
+    // Its records go into the uninstaller's install log.
+    RunJournal journal;
+    StartJournal(&journal, paths.logPath);
+    RemoveAdapterDevices(&journal, &kSystemDeviceSetupCalls);
+    RemoveDriverPackages(&journal);
     // What it removed and what failed go to the uninstaller's outcome, beside this image in the
     // folder only administrators write, which the uninstaller reads and removes.
     char outcome[MAX_PATH];
@@ -38,7 +42,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (slash) {
         *slash = '\0';
         char path[MAX_PATH];
-        if (JoinPath(path, sizeof path, outcome, kOutcomeFileName)) WriteOutcomeFile(path, &gRunOutcome);
+        if (JoinPath(path, sizeof path, outcome, kOutcomeFileName)) WriteOutcomeFile(path, &journal.outcome);
     }
     return 0;
 }

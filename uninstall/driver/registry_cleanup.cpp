@@ -13,17 +13,17 @@ const wchar_t kUninstallEntry64[] =
 const wchar_t kUninstallEntry32[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TARVEQ5830";
 
-void DeletePolicyValue()
+void DeletePolicyValue(RunJournal* journal)
 {
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
-    if (RegDeleteValueA(key, kPolicyValue) == ERROR_SUCCESS) CountOutcome(kRegistryEntriesDeleted);
+    if (RegDeleteValueA(key, kPolicyValue) == ERROR_SUCCESS) CountOutcome(journal, kRegistryEntriesDeleted);
     RegCloseKey(key);
 }
 
-void DeleteUninstallEntry(bool is64BitSystem)
+void DeleteUninstallEntry(RunJournal* journal, bool is64BitSystem)
 {
     if (RegDeleteTreeW(HKEY_LOCAL_MACHINE, is64BitSystem ? kUninstallEntry64 : kUninstallEntry32) == ERROR_SUCCESS)
-        CountOutcome(kRegistryEntriesDeleted);
+        CountOutcome(journal, kRegistryEntriesDeleted);
 }

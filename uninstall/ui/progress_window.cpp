@@ -6,8 +6,6 @@
 
 #include "core/system_dlls.h"
 
-ProgressUi gProgressUi;
-
 const char kProgressWindowClassName[] = "MyWindows";
 const char kRegisterClassFailedText[] = "register class failed";
 const char kProgressWindowTitle[] = "WIFI6 USB 802.11AX Wireless Adapter Uninstall";

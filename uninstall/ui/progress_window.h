@@ -1,6 +1,6 @@
 // Progress window: the borderless popup with its title, bar and percentage label.
-//   ProgressUi               the program-wide record of handles, brushes and the progress value
-//   gProgressUi              its one instance
+//   ProgressUi               the window's record of handles, brushes and the progress value;
+//                            the run keeps its own (core/run_sequence.cpp)
 //   ReportProgress(ui, step) the worker's side: publishes a step (ProgressStep, in
 //                            core/progress_steps.h beside the worker)
 //   CurrentProgress(ui)      the reading side: the last step published
@@ -47,8 +47,6 @@ struct ProgressUi {
     HBRUSH titleBrush;
     volatile LONG progress;  // one writer (worker), one reader (animation); aligned 32-bit stores
 };
-
-extern ProgressUi gProgressUi;
 
 void ReportProgress(ProgressUi* ui, ProgressStep step);
 LONG CurrentProgress(const ProgressUi* ui);
