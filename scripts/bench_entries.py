@@ -4,12 +4,12 @@
     bench_entries.py LIST TESTS_LOG TREE...
 
 LIST is the file in which each Wine scenario's runner (wine-run.sh, with
-UNINSTALL_ENTRY_CPU_LIST) named its cgroup and its command; TESTS_LOG is ctest's output, with
-each entry's wall time; the TREEs' ctest entries give each command its entry's name. Prints the
-longest entries, and those that spent most of their wall time waiting (processor time under a
-third of it): the ones a row's load:waiting lets run beside the busy entries, unless their
-outcome depends on a program ending within a bound; every entry goes to LIST.table. Removes
-the cgroups. Figures are printed, never asserted.
+UNINSTALL_ENTRY_CPU_LIST) named its cgroup, its uninstaller and its command; TESTS_LOG is
+ctest's output, with each entry's wall time; the TREEs' ctest entries give each uninstaller and
+command their entry's name. Prints the longest entries, and those that spent most of their wall
+time waiting (processor time under a third of it): the ones a row's load:waiting lets run beside
+the busy entries, unless their outcome depends on a program ending within a bound; every entry
+goes to LIST.table. Removes the cgroups. Figures are printed, never asserted.
 """
 import json
 import os
@@ -41,7 +41,13 @@ def names_by_command(trees):
             continue
         for test in json.loads(result.stdout).get("tests", []):
             command = test.get("command") or []
-            names["\t".join(command[1:])] = test["name"]
+            uninstaller = ""
+            for prop in test.get("properties", []):
+                if prop.get("name") == "ENVIRONMENT":
+                    for setting in prop.get("value") or []:
+                        if setting.startswith("UNINSTALL_UNINSTALLER_EXE="):
+                            uninstaller = setting.partition("=")[2]
+            names["\t".join([uninstaller] + command[1:])] = test["name"]
     return names
 
 

@@ -10,13 +10,14 @@
 # waits while entries of either tree are left: run side by side, each tree with half of them, the
 # tree that ended first left its half idle, on two processors a quarter of the run.
 # Each entry takes one of two resources (its RESOURCE_GROUPS: suite_entries.py, tests/CMakeLists.txt):
-# a busy slot, of which the run has one or two for each of its JOBS processors (default: the
-# processors this shell may use; by lane, below), or, when it mostly waits (for a bound of the
-# test's own, a child that never ends), a waiting slot (TEST_WAITING, below). So the busy entries
-# fill the processors and the waiting ones run beside them: with one slot per entry, an entry that
-# waited 20 s for a bound held a processor for those 20 s, and on two processors the tests phase
-# took three times what its processor time sets. ctest's load threshold (TEST_LOAD, when set)
-# follows the one-minute load average, which lags, and left a fifth of the processors idle.
+# a busy slot, of which the run has one and a half or two for each of its JOBS processors
+# (default: the processors this shell may use; by lane, below), or, when it mostly waits (for a
+# bound of the test's own, a child that never ends), a waiting slot (TEST_WAITING, below). So the
+# busy entries fill the processors and the waiting ones run beside them: with one slot per entry,
+# an entry that waited 20 s for a bound held a processor for those 20 s, and on two processors the
+# tests phase took three times what its processor time sets. ctest's load threshold (TEST_LOAD,
+# when set) follows the one-minute load average, which lags, and left a fifth of the processors
+# idle.
 # Arguments go to ctest (for example -R NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,11 +34,16 @@ export UNINSTALL_I386_LANE=$lane
 jobs=${JOBS:-$(nproc)}
 # Busy entries per processor: on the kernel's lane most Wine entries run on a processor for 40 to
 # 60 % of their wall (bench_tests.sh), and one per processor left 45 % of five processors idle
-# (135 s for 372 processor-seconds; two: 94 s for 390), so two run at once on each; on qemu's,
-# the 32-bit machine's scenarios run 80-95 % of theirs, every program emulated, and two per
-# processor crowded them past the bounds of the harness's waits, so one.
-if [ "$lane" = kernel ]; then per_processor=${TEST_PER_PROCESSOR:-2}; else per_processor=${TEST_PER_PROCESSOR:-1}; fi
-slots=$((jobs * per_processor))
+# (135 s for 372 processor-seconds; two: 94 s for 390), so two run at once on each. On qemu's
+# lane, one and a half (three on two processors, the count rounded down): the 32-bit machine's
+# scenarios run 75-95 % of their wall, every program emulated, but the 64-bit machine's
+# end-to-end runs about 60 %, each waiting out the self-removal script's 2 s pause, and one per
+# processor left a quarter of two of them idle (363 s for 547 processor-seconds; one and a half:
+# 313 s for 558). Two per processor once crowded the 32-bit scenarios past the bounds of the
+# harness's waits.
+per_processor=${TEST_PER_PROCESSOR:-$([ "$lane" = kernel ] && echo 2 || echo 1.5)}
+slots=$(awk -v jobs="$jobs" -v each="$per_processor" \
+    'BEGIN { n = int(jobs * each); print n < 1 ? 1 : n }')
 # Waiting slots: twice the processors. A waiting entry runs about a tenth of its wall, so they
 # cost the busy ones a fifth of a processor each at most; with as many as processors, on two of
 # them the waiting entries queued (some 300 entry-seconds of them) and the run's last 15 s were
@@ -59,7 +65,7 @@ echo "subdirs($(cmake_string "$root/build/i686-tests") $(cmake_string "$root/bui
     >"$all_tests/CTestTestfile.cmake"
 echo "== $lane_why"
 echo "== the tests of build/i686-tests and build/x86_64 in one run: $jobs processors," \
-     "$per_processor busy entries on each, and $waiting waiting slots"
+     "$slots busy slots ($per_processor per processor), and $waiting waiting slots"
 status=0
 cd "$all_tests"
 ${in_lane[@]+"${in_lane[@]}"} ctest "${ctest_arguments[@]}" || status=$?

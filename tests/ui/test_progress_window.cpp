@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "machine_policy.h"
 #include "ui/progress_window.h"
 
 namespace {
@@ -65,6 +66,12 @@ COLORREF BrushColour(HBRUSH brush)
     EXPECT_EQ((UINT)BS_SOLID, logBrush.lbStyle);
     return logBrush.lbColor;
 }
+
+// Mostly waiting, a tenth of its wall on a processor: each time a shown window is hidden or
+// destroyed, Wine's X11 driver waits 2 s for a window manager's answer, and the tests' X servers
+// have none; then the close requests' fixed pauses. The message box comes well within the
+// answerer's 10 s, and nothing else must end within a bound.
+MACHINE_POLICY("ProgressWindow", "load:waiting");
 
 TEST(ProgressWindow, IsCreatedHiddenWithItsClassGeometryAndState)
 {
