@@ -28,14 +28,6 @@
 #include "services.h"
 #include "test_support.h"
 
-// The walk, and then the root it checked let go, as the run's end lets go of it.
-static void WalkAndLetGo(RunJournal* journal, const char* root, const TreeWalkCalls* calls)
-{
-    HANDLE checked = NULL;
-    DeleteDirectoryTree(journal, root, calls, &checked);
-    if (checked) CloseHandle(checked);
-}
-
 static bool BuildMachine(const InstallPaths& paths)
 {
     RemoveTestTree(paths.installDir);

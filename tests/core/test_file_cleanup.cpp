@@ -18,14 +18,6 @@
 #include "machine_policy.h"
 #include "oplock_model.h"
 
-// The walk, and then the root it checked let go, as the run's end lets go of it.
-static void WalkAndLetGo(RunJournal* journal, const char* root, const TreeWalkCalls* calls)
-{
-    HANDLE checked = NULL;
-    DeleteDirectoryTree(journal, root, calls, &checked);
-    if (checked) CloseHandle(checked);
-}
-
 namespace {
 
 using Strings = std::vector<std::string>;

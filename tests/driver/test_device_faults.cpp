@@ -201,10 +201,9 @@ TEST_P(DeviceFaults, PhaseEndsAsRecorded)
     RunJournal journal;
     std::string log = LogPathForTest(&journal, "device_faults");
     gFaults = row.faults;
-    const LONG restartsBefore = journal.outcome.counts[kRestartsNeeded];
 
     EXPECT_EQ(row.result, RemoveAdapterDevices(&journal, &kFaultyCalls));
-    EXPECT_EQ(row.faults.restartNeeded ? 2 : 0, journal.outcome.counts[kRestartsNeeded] - restartsBefore);
+    EXPECT_EQ(row.faults.restartNeeded ? 2 : 0, journal.outcome.counts[kRestartsNeeded]);
 
     EXPECT_EQ(row.records, LogRecordTexts(log));
     if (row.propertyCalls != kAny) {
